@@ -1,0 +1,80 @@
+#include "inspect/inspect_file.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "inspect/command_tail.h"
+#include "platform/console.h"
+#include "platform/failure.h"
+#include "platform/file_access.h"
+#include "platform/keyboard.h"
+#include "platform/program.h"
+
+namespace imglook {
+namespace {
+
+constexpr uint8_t kPcxManufacturer = 10;
+
+std::string HexDigits(uint8_t value) {
+    std::array<char, 3> text{};
+    std::snprintf(text.data(), text.size(), "%X", value);
+    return text.data();
+}
+
+void PrintLabelled(const char* label, int16_t value) {
+    PrintText(label, PrintEnding::ZoneAdvance);
+    PrintInteger(value, PrintEnding::EndOfLine);
+}
+
+void PrintLabelledPair(const char* label, int16_t first, int16_t second) {
+    PrintText(label, PrintEnding::ZoneAdvance);
+    PrintInteger(first, PrintEnding::ZoneAdvance);
+    PrintInteger(second, PrintEnding::EndOfLine);
+}
+
+}  // namespace
+
+void PrintHeaderReport(const PcxHeader& h, const std::string& name) {
+    PrintText("File: ", PrintEnding::NoAdvance);
+    PrintText(name, PrintEnding::EndOfLine);
+    PrintText("Manufacturer code: ", PrintEnding::ZoneAdvance);
+    PrintText(HexDigits(h.manufacturer), PrintEnding::EndOfLine);
+    PrintLabelled("Version number: ", h.version);
+    PrintLabelled("Encoding number: ", h.encoding);
+    PrintLabelled("Bits per Pixel: ", h.bitsPerPixel);
+    PrintLabelledPair("Xmin, Ymin: ", h.xMin, h.yMin);
+    PrintLabelledPair("Xmax, Ymax: ", h.xMax, h.yMax);
+    PrintLabelledPair("Resolutions Horizonal, Vertical: ", h.hRes, h.vRes);
+    PrintText("Palette values: ", PrintEnding::NoAdvance);
+    for (size_t i = 0; i < h.colorMap.size(); ++i) {
+        const bool last = i + 1 == h.colorMap.size();
+        PrintInteger(h.colorMap[i], last ? PrintEnding::EndOfLine : PrintEnding::NoAdvance);
+    }
+    PrintLabelled("Reserved: ", h.reserved);
+    PrintLabelled("Number of color planes: ", h.colorPlanes);
+    PrintLabelled("Bytes per line: ", h.bytesPerLine);
+    PrintLabelled("Palette type: ", h.paletteType);
+}
+
+void InspectFile() {
+    ProgramState& p = Program();
+    const std::string name = CommandTail();
+    OpenBinaryFile(name, CallSite::InspectOpen);
+    std::array<uint8_t, kHeaderSize> bytes{};
+    ReadBytes(bytes, CallSite::InspectRead);
+    p.header = HeaderFromBytes(bytes);
+    if (p.header.manufacturer != kPcxManufacturer) {
+        PrintText("This is not a PCX file!", PrintEnding::EndOfLine);
+        EndRun();
+    }
+    ClearScreen();
+    PrintHeaderReport(p.header, name);
+    CloseFile(CallSite::InspectClose);
+    PrintText("Hit a key to display the file....", PrintEnding::EndOfLine);
+    std::string key;
+    while (key.empty()) key = PollKey();
+    EndRun();
+}
+
+}  // namespace imglook

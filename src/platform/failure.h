@@ -1,0 +1,59 @@
+// Failure codes and their texts, the failure report, and the two ways a run
+// ends: RaiseFailure after a failed operation, EndRun normally.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/call_site.h"
+
+namespace imglook {
+
+enum class FailureCode : uint8_t {
+    None = 0,
+    IllegalFunctionCall = 5,
+    OutOfMemory = 7,
+    OutOfStringSpace = 14,
+    DeviceTimeout = 24,
+    DeviceFault = 25,
+    OutOfPaper = 27,
+    BadFileNameOrNumber = 52,
+    FileNotFound = 53,
+    BadFileMode = 54,
+    DeviceIOError = 57,
+    BadRecordNumber = 63,
+    BadFileName = 64,
+    TooManyFiles = 67,
+    DeviceUnavailable = 68,
+    PermissionDenied = 70,
+    DiskNotReady = 71,
+    DiskMediaError = 72,
+    PathFileAccessError = 75,
+    PathNotFound = 76,
+};
+
+// The catalogue text of a code; "Unprintable error" for a code without one.
+std::string_view FailureText(uint8_t code);
+
+// The report as written: a line end, the text, the module and the location,
+// a line end.
+std::string FailureReport(FailureCode code, CallSite site);
+
+// How a run ended; thrown by the end sequence and caught where the run began.
+struct RunEnded {
+    int status;
+};
+
+// Reports the failure, lets a user at the terminal read it, and ends the run
+// with exit status 1.
+[[noreturn]] void RaiseFailure(FailureCode code, CallSite site);
+
+// Ends the run normally, with exit status 0.
+[[noreturn]] void EndRun();
+
+// Ends the run without a word when the terminal or standard output has gone
+// away, with exit status 1.
+[[noreturn]] void EndAfterLostOutput();
+
+}  // namespace imglook

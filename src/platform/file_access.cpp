@@ -1,0 +1,250 @@
+#include "platform/file_access.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/program.h"
+
+namespace imglook {
+namespace {
+
+constexpr size_t kReadAhead = 1 << 16;
+
+enum class Phase : uint8_t { Open, Read };
+
+// What an error number of the system means for the user.
+FailureCode FaultOfError(int error, Phase phase) {
+    switch (error) {
+        case ENOENT:
+            return FailureCode::FileNotFound;
+        case ENOTDIR:
+            return FailureCode::PathNotFound;
+        case EISDIR:
+        case EACCES:
+        case EPERM:
+        case ELOOP:
+            return FailureCode::PathFileAccessError;
+        case EMFILE:
+        case ENFILE:
+            return FailureCode::TooManyFiles;
+        case ENOMEM:
+            return FailureCode::OutOfMemory;
+        case EIO:
+            return FailureCode::DeviceIOError;
+        case ENXIO:
+        case ENODEV:
+            return FailureCode::DeviceUnavailable;
+        case ETXTBSY:
+        case EAGAIN:
+            return FailureCode::PermissionDenied;
+        case ENAMETOOLONG:
+            return FailureCode::BadFileName;
+        default:
+            return phase == Phase::Open ? FailureCode::PathFileAccessError
+                                        : FailureCode::DeviceIOError;
+    }
+}
+
+char FoldCase(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return FoldCase(x) == FoldCase(y);
+           });
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && SameIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+// The entry of directory that matches name without regard to case, the first
+// in byte order; empty when none does.
+std::string MatchInDirectory(const std::string& directory, std::string_view name) {
+    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr) return {};
+    std::string best;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view candidate(entry->d_name);
+        if (SameIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
+            best = candidate;
+        }
+    }
+    closedir(dir);
+    return best;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+std::string ParentOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+[[noreturn]] void OpenFailed(int error, const std::string& path, CallSite site) {
+    if (error == ENOENT) {
+        struct stat st {};
+        if (stat(ParentOf(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            RaiseFailure(FailureCode::PathNotFound, site);
+        }
+    }
+    RaiseFailure(FaultOfError(error, Phase::Open), site);
+}
+
+// One read of the system into out; the count read, 0 at the end.
+size_t SystemRead(BinaryFile& f, std::span<uint8_t> out, int64_t offset, CallSite site) {
+    ssize_t n;
+    do {
+        n = f.isDevice ? read(f.handle, out.data(), out.size())
+                       : pread(f.handle, out.data(), out.size(), static_cast<off_t>(offset));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        const int error = errno;
+        if (f.isDevice && error != EAGAIN) RaiseFailure(FailureCode::DeviceIOError, site);
+        RaiseFailure(FaultOfError(error, Phase::Read), site);
+    }
+    return static_cast<size_t>(n);
+}
+
+// Copies bytes of a disk file at the position from the read-ahead, refilling
+// it as needed; the count that the file held.
+size_t ReadDiskFile(BinaryFile& f, std::span<uint8_t> out, CallSite site) {
+    size_t got = 0;
+    while (got < out.size()) {
+        const int64_t at = f.position + static_cast<int64_t>(got);
+        if (f.endOffset >= 0 && at >= f.endOffset) break;
+        const int64_t bufferEnd = f.bufferStart + static_cast<int64_t>(f.buffer.size());
+        if (at < f.bufferStart || at >= bufferEnd) {
+            f.buffer.resize(kReadAhead);
+            const size_t n = SystemRead(f, f.buffer, at, site);
+            f.buffer.resize(n);
+            f.bufferStart = at;
+            if (n < kReadAhead) f.endOffset = at + static_cast<int64_t>(n);
+            continue;
+        }
+        const auto from = static_cast<size_t>(at - f.bufferStart);
+        const size_t count = std::min(out.size() - got, f.buffer.size() - from);
+        std::memcpy(out.data() + got, f.buffer.data() + from, count);
+        got += count;
+    }
+    return got;
+}
+
+}  // namespace
+
+FailureCode NameFault(std::string_view name) {
+    if (name.empty()) return FailureCode::BadFileNameOrNumber;
+    constexpr std::array<std::string_view, 8> kBinaryRefused{
+        "KYBD:", "SCRN:", "CONS:", "LPT1:", "LPT2:", "LPT3:", "COM1:", "COM2:"};
+    for (std::string_view word : kBinaryRefused) {
+        if (StartsWithIgnoringCase(name, word)) return FailureCode::BadFileMode;
+    }
+    if (StartsWithIgnoringCase(name, "PIPE:")) return FailureCode::DeviceUnavailable;
+    const bool drive = name.size() >= 2 && name[1] == ':' &&
+                       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        // Control characters, also C1 controls in UTF-8 (C2 80 to C2 9F).
+        if (c < 0x20 || c == 0x7F) return FailureCode::BadFileName;
+        if (c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(name[i + 1]) <= 0x9F) {
+            return FailureCode::BadFileName;
+        }
+        if (std::string_view("\"+,;<=>[]|*?").find(static_cast<char>(c)) !=
+            std::string_view::npos) {
+            return FailureCode::BadFileName;
+        }
+        if (c == ':' && !(drive && i == 1)) return FailureCode::BadFileName;
+    }
+    // No drive letters on this system.
+    if (drive) return FailureCode::DeviceUnavailable;
+    return FailureCode::None;
+}
+
+std::string ResolveName(std::string_view name) {
+    std::string resolved;  // the components resolved so far, with their separators
+    size_t start = 0;
+    while (true) {
+        const size_t slash = name.find('/', start);
+        const std::string_view component =
+            name.substr(start, slash == std::string_view::npos ? slash : slash - start);
+        if (component.empty() || component == "." || component == "..") {
+            resolved += component;
+        } else {
+            std::string candidate = resolved + std::string(component);
+            if (!Exists(candidate)) {
+                const std::string match = MatchInDirectory(resolved, component);
+                if (!match.empty()) candidate = resolved + match;
+            }
+            resolved = std::move(candidate);
+        }
+        if (slash == std::string_view::npos) return resolved;
+        resolved += '/';
+        start = slash + 1;
+    }
+}
+
+void OpenBinaryFile(std::string_view name, CallSite site) {
+    const FailureCode fault = NameFault(name);
+    if (fault != FailureCode::None) RaiseFailure(fault, site);
+    const std::string path = ResolveName(name);
+    const int handle = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (handle < 0) OpenFailed(errno, path, site);
+    struct stat st {};
+    if (fstat(handle, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(handle);
+        RaiseFailure(FailureCode::PathFileAccessError, site);
+    }
+    BinaryFile& f = Program().file;
+    f = BinaryFile{};
+    f.open = true;
+    f.handle = handle;
+    f.isDevice = !S_ISREG(st.st_mode);
+    f.position = 0;
+}
+
+void ReadBytes(std::span<uint8_t> buffer, CallSite site) {
+    BinaryFile& f = Program().file;
+    if (!f.open) RaiseFailure(FailureCode::BadFileNameOrNumber, site);
+    const size_t got =
+        f.isDevice ? SystemRead(f, buffer, f.position, site) : ReadDiskFile(f, buffer, site);
+    std::fill(buffer.begin() + static_cast<long>(got), buffer.end(), uint8_t{0});
+    f.position += static_cast<int64_t>(got);
+}
+
+void SeekFile(int32_t position, CallSite site) {
+    BinaryFile& f = Program().file;
+    if (!f.open) RaiseFailure(FailureCode::BadFileNameOrNumber, site);
+    if (f.isDevice) return;
+    if (position <= 0) RaiseFailure(FailureCode::BadRecordNumber, site);
+    f.position = position - 1;
+}
+
+void CloseFile(CallSite site) {
+    BinaryFile& f = Program().file;
+    if (!f.open) return;
+    const int handle = f.handle;
+    f = BinaryFile{};
+    if (close(handle) != 0 && errno != EINTR) RaiseFailure(FaultOfError(errno, Phase::Read), site);
+}
+
+void CloseFileQuietly() {
+    BinaryFile& f = Program().file;
+    if (f.open) close(f.handle);
+    f = BinaryFile{};
+}
+
+}  // namespace imglook

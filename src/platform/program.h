@@ -1,0 +1,46 @@
+// Everything the program keeps for the length of a run, in one record that a
+// new run starts afresh.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <string>
+
+#include "inspect/pcx_header.h"
+#include "platform/console.h"
+#include "platform/file_access.h"
+#include "platform/keyboard.h"
+#include "platform/terminal.h"
+
+namespace imglook {
+
+// What the run found at start-up and puts back at its end.
+struct StartUpState {
+    bool inputIsConsole = false;   // standard input is the terminal
+    bool outputIsConsole = false;  // standard output is the terminal
+    bool screenUsed = false;       // something was shown on the screen
+    bool termiosSaved = false;
+    termios terminalSettings{};
+};
+
+struct ProgramState {
+    std::string commandLine;  // the command tail, as the process received it
+    PcxHeader header;
+    StartUpState startUp;
+    uint8_t failureCode = 0;
+    bool ending = false;  // the end sequence has begun
+
+    TextScreen screen;
+    OutputChannel terminal;  // the screen's terminal
+    OutputChannel redirect;  // standard output when it is not the screen
+    Keyboard keyboard;
+    BinaryFile file;
+};
+
+ProgramState& Program();
+
+// Starts a new run: every record back to its state before start-up.
+void ResetProgram();
+
+}  // namespace imglook

@@ -1,0 +1,103 @@
+#include "platform/run.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <new>
+#include <string_view>
+
+#include "platform/failure.h"
+#include "platform/program.h"
+#include "platform/terminal.h"
+
+namespace imglook {
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: imglook FILE\n"
+    "Show the header of a 16-colour PCX file, then, after a key, the picture.\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 when the run ends normally, 1 after a failure report.\n";
+
+void WriteText(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
+        if (n <= 0) return;
+        text.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+}  // namespace
+
+std::string CommandLineOf(int argc, const char* const* argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        line += ' ';
+        line += argv[i];
+    }
+    return line;
+}
+
+RunSetup SetupOfProcess(int argc, const char* const* argv) {
+    RunSetup s;
+    s.commandLine = CommandLineOf(argc, argv);
+    s.keyboardFd = STDIN_FILENO;
+    s.keyboardIsTerminal = isatty(STDIN_FILENO) == 1;
+    s.inputIsConsole = s.keyboardIsTerminal;
+    s.outputIsConsole = isatty(STDOUT_FILENO) == 1;
+    if (s.outputIsConsole) {
+        s.terminalFd = STDOUT_FILENO;
+    } else {
+        s.stdoutFd = STDOUT_FILENO;
+        s.terminalFd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        s.ownsTerminalFd = s.terminalFd >= 0;
+    }
+    return s;
+}
+
+int RunProgram(const RunSetup& setup, void (*entry)()) {
+    ResetProgram();
+    ProgramState& p = Program();
+    p.commandLine = setup.commandLine;
+    p.startUp.inputIsConsole = setup.inputIsConsole;
+    p.startUp.outputIsConsole = setup.outputIsConsole;
+    p.keyboard.fd = setup.keyboardFd;
+    p.keyboard.isTerminal = setup.keyboardIsTerminal;
+    p.terminal.fd = setup.terminalFd;
+    p.redirect.fd = setup.stdoutFd;
+    p.redirect.capture = setup.stdoutCapture;
+    EnterRawMode();
+
+    int status = 0;
+    try {
+        try {
+            entry();
+            EndRun();
+        } catch (const std::bad_alloc&) {
+            RaiseFailure(FailureCode::OutOfMemory, CallSite::Memory);
+        }
+    } catch (const RunEnded& ended) {
+        status = ended.status;
+    }
+    RestoreTerminal();
+    if (setup.ownsTerminalFd) close(setup.terminalFd);
+    return status;
+}
+
+int Main(int argc, const char* const* argv, void (*entry)()) {
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        WriteText(kUsage);
+        return 0;
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        WriteText("imglook " IMGLOOK_VERSION "\n");
+        return 0;
+    }
+    InstallSignalHandlers();
+    return RunProgram(SetupOfProcess(argc, argv), entry);
+}
+
+}  // namespace imglook

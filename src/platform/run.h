@@ -1,0 +1,35 @@
+// Starting a run: how it meets the process's streams and terminal, the
+// start-up steps, and the exit status.
+#pragma once
+
+#include <string>
+
+namespace imglook {
+
+struct RunSetup {
+    std::string commandLine;  // the command tail
+    int keyboardFd = -1;      // standard input
+    bool keyboardIsTerminal = false;
+    int terminalFd = -1;                   // the screen's terminal; -1 when there is none
+    bool ownsTerminalFd = false;           // close terminalFd at the end
+    int stdoutFd = -1;                     // standard output, when it is not the screen
+    std::string* stdoutCapture = nullptr;  // in tests: standard output collected here
+    bool inputIsConsole = false;
+    bool outputIsConsole = false;
+};
+
+// The command tail that the PC would have passed: a blank, then the
+// arguments joined by single blanks; empty without arguments.
+std::string CommandLineOf(int argc, const char* const* argv);
+
+// The setup of this process: its standard streams and controlling terminal.
+RunSetup SetupOfProcess(int argc, const char* const* argv);
+
+// Records the start-up state, runs entry, and returns the exit status of the
+// end that the run came to.
+int RunProgram(const RunSetup& setup, void (*entry)());
+
+// The whole program: --help and --version, else a run of entry.
+int Main(int argc, const char* const* argv, void (*entry)());
+
+}  // namespace imglook

@@ -1,0 +1,39 @@
+// The process's output streams and the controlling terminal: buffered writes,
+// raw keyboard mode, and putting the terminal back as it was found.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace imglook {
+
+// One output stream: a file descriptor, or a string in tests. Writes are
+// collected and sent on flush.
+struct OutputChannel {
+    int fd = -1;
+    std::string* capture = nullptr;
+    std::string pending;
+    bool lost = false;  // a write failed; nothing more goes there
+
+    bool Connected() const { return !lost && (fd >= 0 || capture != nullptr); }
+};
+
+void ChannelWrite(OutputChannel& channel, std::string_view bytes);
+void ChannelFlush(OutputChannel& channel);
+
+// Sends everything written so far to the screen's terminal and to standard output.
+void FlushOutput();
+
+// Puts the keyboard terminal into raw mode (no echo, no line editing, no signal
+// keys, no flow control), keeping type-ahead. Records the settings found.
+void EnterRawMode();
+
+// Puts back the terminal settings found at start-up. Safe to call again.
+void RestoreTerminal();
+
+// SIGINT is ignored; SIGTERM, SIGHUP and SIGQUIT restore the terminal and then
+// end the process by that signal. SIGPIPE is ignored so that a closed pipe
+// shows up as a failed write.
+void InstallSignalHandlers();
+
+}  // namespace imglook
