@@ -1,1 +1,176 @@
+// The built program under a pseudo-terminal: what a user at a terminal sees,
+// and the terminal as it was after every kind of ending.
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "pcx_writer.h"
+#include "support/pty_session.h"
+#include "support/temp_dir.h"
+
+namespace imglook {
+namespace {
+
+using test::PtyOptions;
+using test::PtySession;
+using test::TempDir;
+
+constexpr char kReportPrompt[] = "Hit a key to display the file....";
+constexpr char kFailurePrompt[] = "Hit any key to return to system";
+
+int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+class TerminalRun : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_.Write("card.pcx", TestCardFile(480));
+        std::vector<uint8_t> notPcx = TestCardFile(480);
+        notPcx[0] = 0;
+        dir_.Write("notpcx.pcx", notPcx);
+    }
+    PtyOptions Options(std::vector<std::string> args) {
+        PtyOptions o;
+        o.args = std::move(args);
+        o.workingDir = dir_.path();
+        return o;
+    }
+    static void ExpectTerminalAsFound(PtySession& s) {
+        EXPECT_TRUE(test::SameSettings(s.Settings(), s.InitialSettings()))
+            << "the terminal's settings differ after the run";
+    }
+    TempDir dir_;
+};
+
+TEST_F(TerminalRun, ReportKeyAndNormalEnd) {
+    PtySession s(Options({"card.pcx"}));
+    ASSERT_TRUE(s.WaitFor(kReportPrompt)) << s.Screen();
+    EXPECT_NE(s.Screen().find("\x1b[H\x1b[2JFile: CARD.PCX\r\nManufacturer code:          A\r\n"),
+              std::string::npos);
+    EXPECT_FALSE(test::SameSettings(s.Settings(), s.InitialSettings())) << "raw while running";
+    s.Send("#");
+    EXPECT_EQ(ExitCode(s.Wait()), 0);
+    EXPECT_EQ(s.Screen().find('#'), std::string::npos) << "the key is not echoed";
+    ExpectTerminalAsFound(s);
+}
+
+TEST_F(TerminalRun, CtrlCIsAnOrdinaryKey) {
+    PtySession s(Options({"card.pcx"}));
+    ASSERT_TRUE(s.WaitFor(kReportPrompt));
+    s.Signal(SIGINT);
+    Sleep(100);
+    EXPECT_TRUE(s.Running()) << "SIGINT does not interrupt";
+    s.Send("\x03");
+    EXPECT_EQ(ExitCode(s.Wait()), 0);
+    ExpectTerminalAsFound(s);
+}
+
+TEST_F(TerminalRun, TypeAheadEndsTheWait) {
+    PtySession s(Options({"card.pcx"}));
+    s.Send("x");
+    EXPECT_EQ(ExitCode(s.Wait()), 0) << s.Screen();
+    EXPECT_NE(s.Screen().find(kReportPrompt), std::string::npos);
+    ExpectTerminalAsFound(s);
+}
+
+TEST_F(TerminalRun, FailurePromptWaitsForAFreshKey) {
+    PtySession s(Options({"missing.pcx"}));
+    ASSERT_TRUE(s.WaitFor(kFailurePrompt)) << s.Screen();
+    s.Send("early");  // typed during the pause: discarded
+    Sleep(500);
+    EXPECT_TRUE(s.Running());
+    EXPECT_NE(s.Screen().find("\r\nFile not found in module IMGLOOK  at address 1A2F:0031\r\n\r\n" +
+                              std::string(kFailurePrompt)),
+              std::string::npos)
+        << s.Screen();
+    s.Send("k");
+    EXPECT_EQ(ExitCode(s.Wait()), 1);
+    ExpectTerminalAsFound(s);
+}
+
+TEST_F(TerminalRun, NoFailurePromptWhenOutputIsRedirected) {
+    PtyOptions o = Options({"missing.pcx"});
+    o.stdoutToPipe = true;
+    PtySession s(o);
+    EXPECT_EQ(ExitCode(s.Wait()), 1);
+    EXPECT_EQ(s.PipedOutput(), "\r\nFile not found in module IMGLOOK  at address 1A2F:0031\r\n");
+    EXPECT_EQ(s.Screen().find(kFailurePrompt), std::string::npos);
+    ExpectTerminalAsFound(s);
+}
+
+TEST_F(TerminalRun, RedirectedOutputStillShowsTheScreen) {
+    PtyOptions o = Options({"card.pcx"});
+    o.stdoutToPipe = true;
+    PtySession s(o);
+    ASSERT_TRUE(s.WaitFor(kReportPrompt));
+    s.Send("k");
+    EXPECT_EQ(ExitCode(s.Wait()), 0);
+    const std::string piped = s.PipedOutput();
+    EXPECT_TRUE(piped.starts_with("File: CARD.PCX\r\n")) << piped;
+    EXPECT_TRUE(piped.ends_with(std::string(kReportPrompt) + "\r\n"));
+    EXPECT_EQ(piped.find('\x1b'), std::string::npos) << "the clear is for the screen only";
+}
+
+TEST_F(TerminalRun, RedirectedInputThatEndsBeforeTheKey) {
+    PtyOptions o = Options({"card.pcx"});
+    o.stdinFromNull = true;
+    PtySession s(o);
+    EXPECT_EQ(ExitCode(s.Wait()), 0);
+    EXPECT_TRUE(s.Screen().ends_with(std::string(kReportPrompt) + "\r\n")) << s.Screen();
+    ExpectTerminalAsFound(s);
+}
+
+TEST_F(TerminalRun, EveryEndingRestoresTheTerminal) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int signal;      // sent during the key wait; 0: a key
+        int exitCode;    // with no signal
+    };
+    const Case cases[] = {
+        {"normal end", {"card.pcx"}, 0, 0},
+        {"not a PCX file", {"notpcx.pcx"}, 0, 0},
+        {"failure report", {"missing.pcx"}, 0, 1},
+        {"SIGTERM", {"card.pcx"}, SIGTERM, 0},
+        {"SIGHUP", {"card.pcx"}, SIGHUP, 0},
+        {"SIGQUIT", {"card.pcx"}, SIGQUIT, 0},
+        {"SIGTERM at the failure prompt", {"missing.pcx"}, SIGTERM, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PtySession s(Options(c.args));
+        if (c.args[0] != "notpcx.pcx") {
+            ASSERT_TRUE(s.WaitFor(c.args[0] == "missing.pcx" ? kFailurePrompt : kReportPrompt));
+            Sleep(300);
+            if (c.signal != 0) s.Signal(c.signal);
+            else s.Send("k");
+        }
+        const int status = s.Wait();
+        if (c.signal != 0) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        } else {
+            EXPECT_EQ(ExitCode(status), c.exitCode);
+        }
+        ExpectTerminalAsFound(s);
+    }
+}
+
+TEST(Options, HelpAndVersion) {
+    for (const auto& [arg, start] : {std::pair{"--help", "Usage: imglook FILE"},
+                                     std::pair{"--version", "imglook " IMGLOOK_VERSION}}) {
+        PtyOptions o;
+        o.args = {arg};
+        o.stdoutToPipe = true;
+        PtySession s(o);
+        EXPECT_EQ(ExitCode(s.Wait()), 0);
+        EXPECT_TRUE(s.PipedOutput().starts_with(start)) << arg;
+    }
+}
+
+}  // namespace
+}  // namespace imglook

@@ -1,1 +1,39 @@
+#include "platform/failure.h"
+
 #include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+
+#include "platform/call_site.h"
+
+namespace imglook {
+namespace {
+
+TEST(Failure, ReportForm) {
+    const FailureLocation at = LocationOf(CallSite::InspectOpen);
+    char location[10];
+    std::snprintf(location, sizeof location, "%04X:%04X", at.segment, at.offset);
+    EXPECT_EQ(FailureReport(FailureCode::BadFileNameOrNumber, CallSite::InspectOpen),
+              std::string("\r\nBad file name or number in module IMGLOOK  at address ") + location +
+                  "\r\n");
+}
+
+TEST(Failure, CatalogueTexts) {
+    EXPECT_EQ(FailureText(53), "File not found");
+    EXPECT_EQ(FailureText(75), "Path/File access error");
+    EXPECT_EQ(FailureText(72), "Disk-media error");
+    EXPECT_EQ(FailureText(0), "Unprintable error");
+    EXPECT_EQ(FailureText(200), "Unprintable error");
+}
+
+TEST(Failure, EveryCallSiteHasItsOwnLocation) {
+    std::set<std::pair<uint16_t, uint16_t>> seen;
+    for (int i = 0; i < static_cast<int>(CallSite::Count); ++i) {
+        const FailureLocation at = LocationOf(static_cast<CallSite>(i));
+        EXPECT_TRUE(seen.insert({at.segment, at.offset}).second) << "site " << i;
+    }
+}
+
+}  // namespace
+}  // namespace imglook

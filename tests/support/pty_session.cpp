@@ -1,0 +1,158 @@
+#include "support/pty_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+
+namespace imglook::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MsSince(Clock::time_point start) {
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+void ReadInto(int fd, std::string& out) {
+    char buffer[4096];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) out.append(buffer, static_cast<size_t>(n));
+}
+
+}  // namespace
+
+PtySession::PtySession(const PtyOptions& options) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+        throw std::runtime_error("openpty failed");
+    }
+    tcgetattr(slave_, &initial_);
+    int pipeFds[2] = {-1, -1};
+    if (options.stdoutToPipe && pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        setsid();
+        ioctl(slave_, TIOCSCTTY, 0);
+        dup2(slave_, 0);
+        dup2(slave_, 1);
+        dup2(slave_, 2);
+        if (options.stdinFromNull) {
+            const int null = open("/dev/null", O_RDONLY);
+            dup2(null, 0);
+        }
+        if (options.stdoutToPipe) dup2(pipeFds[1], 1);
+        closefrom(3);
+        if (!options.workingDir.empty() && chdir(options.workingDir.c_str()) != 0) _exit(126);
+        for (const auto& entry : options.extraEnv) putenv(const_cast<char*>(entry.c_str()));
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(IMGLOOK_BINARY));
+        for (const auto& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(IMGLOOK_BINARY, argv.data());
+        _exit(127);
+    }
+    if (options.stdoutToPipe) {
+        close(pipeFds[1]);
+        pipe_ = pipeFds[0];
+    }
+}
+
+PtySession::~PtySession() {
+    if (Running()) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    close(master_);
+    close(slave_);
+    if (pipe_ >= 0) close(pipe_);
+}
+
+void PtySession::Drain(int timeoutMs) {
+    pollfd fds[2] = {{master_, POLLIN, 0}, {pipe_, POLLIN, 0}};
+    if (poll(fds, pipe_ >= 0 ? 2 : 1, timeoutMs) <= 0) return;
+    if (fds[0].revents & POLLIN) ReadInto(master_, screen_);
+    if (pipe_ >= 0 && (fds[1].revents & POLLIN)) ReadInto(pipe_, piped_);
+}
+
+bool PtySession::WaitFor(const std::string& text, int timeoutMs) {
+    const auto start = Clock::now();
+    while (Screen().find(text) == std::string::npos) {
+        if (MsSince(start) > timeoutMs) return false;
+        Drain(20);
+    }
+    return true;
+}
+
+void PtySession::Send(const std::string& keys) {
+    if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+        throw std::runtime_error("cannot send keys");
+    }
+}
+
+void PtySession::Signal(int sig) { kill(pid_, sig); }
+
+bool PtySession::Running() {
+    if (status_ != -1) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = status;
+        return false;
+    }
+    return true;
+}
+
+int PtySession::Wait(int timeoutMs) {
+    const auto start = Clock::now();
+    while (Running()) {
+        if (MsSince(start) > timeoutMs) return -1;
+        Drain(10);
+    }
+    Drain(0);
+    return status_;
+}
+
+std::string PtySession::Screen() const {
+    std::string text = screen_;
+    for (size_t at; (at = text.find("\r\r\n")) != std::string::npos;) text.erase(at, 1);
+    return text;
+}
+
+std::string PtySession::PipedOutput() {
+    if (pipe_ >= 0) {
+        while (true) {
+            pollfd p{pipe_, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) break;
+            char buffer[4096];
+            const ssize_t n = read(pipe_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            piped_.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    return piped_;
+}
+
+termios PtySession::Settings() const {
+    termios t{};
+    tcgetattr(slave_, &t);
+    return t;
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+}  // namespace imglook::test

@@ -1,0 +1,58 @@
+// The built program under a pseudo-terminal, as a user at a terminal meets it.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <string>
+#include <vector>
+
+namespace imglook::test {
+
+struct PtyOptions {
+    std::vector<std::string> args;       // after the program name
+    std::vector<std::string> extraEnv;   // NAME=VALUE added to the environment
+    std::string workingDir;              // empty: the test's own
+    bool stdoutToPipe = false;           // standard output redirected, read with Output()
+    bool stdinFromNull = false;          // standard input redirected from /dev/null
+};
+
+class PtySession {
+public:
+    explicit PtySession(const PtyOptions& options);
+    ~PtySession();
+    PtySession(const PtySession&) = delete;
+    PtySession& operator=(const PtySession&) = delete;
+
+    // Waits until the terminal has shown text; false after timeoutMs.
+    bool WaitFor(const std::string& text, int timeoutMs = 5000);
+    void Send(const std::string& keys);
+    void Signal(int sig);
+    // Waits for the end; the wait status, or -1 after timeoutMs.
+    int Wait(int timeoutMs = 5000);
+    bool Running();
+
+    // All the terminal received, with the terminal's own CR before each LF taken out.
+    std::string Screen() const;
+    std::string PipedOutput();                             // with stdoutToPipe
+    termios Settings() const;                              // the terminal's settings now
+    const termios& InitialSettings() const { return initial_; }  // before the program ran
+    pid_t pid() const { return pid_; }
+
+private:
+    void Drain(int timeoutMs);
+
+    int master_ = -1;
+    int slave_ = -1;
+    int pipe_ = -1;
+    pid_t pid_ = -1;
+    int status_ = -1;
+    termios initial_{};
+    std::string screen_;
+    std::string piped_;
+};
+
+// True when two settings are the same, field for field, as `stty -g` shows them.
+bool SameSettings(const termios& a, const termios& b);
+
+}  // namespace imglook::test

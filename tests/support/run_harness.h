@@ -1,0 +1,26 @@
+// Whole runs inside the test process: the emulated screen, standard output
+// collected in a string, keys from a pipe as redirected input.
+#pragma once
+
+#include <string>
+
+#include "platform/console.h"
+
+namespace imglook::test {
+
+struct InProcessRun {
+    int status = -1;
+    std::string output;  // what standard output received
+    TextScreen screen;   // the text screen at the end
+};
+
+// Runs the program with the given command tail; keys is standard input.
+InProcessRun RunInProcess(const std::string& commandLine, const std::string& keys = "");
+
+// A fresh program whose console writes standard output into *output.
+void StartConsoleOnly(std::string* output);
+
+// Runs body as a run of its own; the exit status it ends with (0 when it returns).
+int RunBody(void (*body)(), std::string* output);
+
+}  // namespace imglook::test
