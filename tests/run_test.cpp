@@ -2,6 +2,7 @@
 // and the terminal as it was after every kind of ending.
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -22,12 +23,16 @@ using test::TempDir;
 constexpr char kReportPrompt[] = "Hit a key to display the file....";
 constexpr char kFailurePrompt[] = "Hit any key to return to system";
 
-int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+int ExitCode(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Sleep(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 class TerminalRun : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_.Write("card.pcx", TestCardFile(480));
         std::vector<uint8_t> notPcx = TestCardFile(480);
@@ -54,8 +59,11 @@ TEST_F(TerminalRun, ReportKeyAndNormalEnd) {
               std::string::npos);
     EXPECT_FALSE(test::SameSettings(s.Settings(), s.InitialSettings())) << "raw while running";
     s.Send("#");
+    Sleep(200);
+    EXPECT_TRUE(s.Running()) << "the picture waits for its own key";
+    s.Send("#");
     EXPECT_EQ(ExitCode(s.Wait()), 0);
-    EXPECT_EQ(s.Screen().find('#'), std::string::npos) << "the key is not echoed";
+    EXPECT_EQ(s.Screen().find('#'), std::string::npos) << "the keys are not echoed";
     ExpectTerminalAsFound(s);
 }
 
@@ -66,13 +74,18 @@ TEST_F(TerminalRun, CtrlCIsAnOrdinaryKey) {
     Sleep(100);
     EXPECT_TRUE(s.Running()) << "SIGINT does not interrupt";
     s.Send("\x03");
+    Sleep(100);
+    s.Signal(SIGINT);
+    Sleep(100);
+    EXPECT_TRUE(s.Running());
+    s.Send("\x03");
     EXPECT_EQ(ExitCode(s.Wait()), 0);
     ExpectTerminalAsFound(s);
 }
 
 TEST_F(TerminalRun, TypeAheadEndsTheWait) {
     PtySession s(Options({"card.pcx"}));
-    s.Send("x");
+    s.Send("xy");  // typed before the report: ends both waits
     EXPECT_EQ(ExitCode(s.Wait()), 0) << s.Screen();
     EXPECT_NE(s.Screen().find(kReportPrompt), std::string::npos);
     ExpectTerminalAsFound(s);
@@ -108,7 +121,7 @@ TEST_F(TerminalRun, RedirectedOutputStillShowsTheScreen) {
     o.stdoutToPipe = true;
     PtySession s(o);
     ASSERT_TRUE(s.WaitFor(kReportPrompt));
-    s.Send("k");
+    s.Send("kk");
     EXPECT_EQ(ExitCode(s.Wait()), 0);
     const std::string piped = s.PipedOutput();
     EXPECT_TRUE(piped.starts_with("File: CARD.PCX\r\n")) << piped;
@@ -129,8 +142,8 @@ TEST_F(TerminalRun, EveryEndingRestoresTheTerminal) {
     struct Case {
         const char* what;
         std::vector<std::string> args;
-        int signal;      // sent during the key wait; 0: a key
-        int exitCode;    // with no signal
+        int signal;    // sent during the key wait; 0: a key
+        int exitCode;  // with no signal
     };
     const Case cases[] = {
         {"normal end", {"card.pcx"}, 0, 0},
@@ -147,8 +160,10 @@ TEST_F(TerminalRun, EveryEndingRestoresTheTerminal) {
         if (c.args[0] != "notpcx.pcx") {
             ASSERT_TRUE(s.WaitFor(c.args[0] == "missing.pcx" ? kFailurePrompt : kReportPrompt));
             Sleep(300);
-            if (c.signal != 0) s.Signal(c.signal);
-            else s.Send("k");
+            if (c.signal != 0)
+                s.Signal(c.signal);
+            else
+                s.Send("kk");
         }
         const int status = s.Wait();
         if (c.signal != 0) {
@@ -158,6 +173,31 @@ TEST_F(TerminalRun, EveryEndingRestoresTheTerminal) {
         }
         ExpectTerminalAsFound(s);
     }
+}
+
+TEST_F(TerminalRun, ACursorKeyEndsOneWait) {
+    PtySession s(Options({"card.pcx"}));
+    ASSERT_TRUE(s.WaitFor(kReportPrompt));
+    s.Send("\x1b[A");
+    Sleep(300);
+    EXPECT_TRUE(s.Running()) << "one key, so the picture's wait goes on";
+    s.Send("\x1b[24~");
+    EXPECT_EQ(ExitCode(s.Wait()), 0);
+    ExpectTerminalAsFound(s);
+}
+
+TEST_F(TerminalRun, FileGoneBeforeTheDisplay) {
+    PtySession s(Options({"card.pcx"}));
+    ASSERT_TRUE(s.WaitFor(kReportPrompt));
+    ASSERT_EQ(unlink(dir_.Join("card.pcx").c_str()), 0);
+    s.Send("k");
+    ASSERT_TRUE(s.WaitFor(kFailurePrompt)) << s.Screen();
+    EXPECT_NE(s.Screen().find("File not found in module IMGLOOK  at address 1B4E:0029"),
+              std::string::npos);
+    Sleep(400);  // past the pause, whose keys are discarded
+    s.Send("k");
+    EXPECT_EQ(ExitCode(s.Wait()), 1);
+    ExpectTerminalAsFound(s);
 }
 
 TEST(Options, HelpAndVersion) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "display/show_image.h"
 #include "inspect/command_tail.h"
 #include "platform/console.h"
 #include "platform/failure.h"
@@ -74,6 +75,7 @@ void InspectFile() {
     PrintText("Hit a key to display the file....", PrintEnding::EndOfLine);
     std::string key;
     while (key.empty()) key = PollKey();
+    ShowImage();
     EndRun();
 }
 

@@ -12,6 +12,14 @@ enum class CallSite : uint8_t {
     InspectClose,
     KeyboardRead,
     Memory,
+    ShowOpen,
+    ShowSeek,
+    DecodeRead,
+    ShowClose,
+    GraphicsModeSwitch,
+    PaletteLoad,
+    TextModeSwitch,
+    EndRestore,
     Count,
 };
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/adapter.h"
 #include "platform/console.h"
 #include "platform/file_access.h"
 #include "platform/keyboard.h"
@@ -51,8 +52,12 @@ void Pause(long nanoseconds) {
         AwaitPromptKey();
         WriteDirect("\r\n");
     }
+    if (p.startUp.screenUsed && p.adapter.mode != VideoMode::Text80x25) {
+        SetVideoMode(VideoMode::Text80x25, CallSite::EndRestore);
+    }
     FlushOutput();
     RestoreTerminal();
+    if (p.presenter.snapshotFailed) status = 1;
     throw RunEnded{status};
 }
 

@@ -119,28 +119,51 @@ size_t SystemRead(BinaryFile& f, std::span<uint8_t> out, int64_t offset, CallSit
     return static_cast<size_t>(n);
 }
 
-// Copies bytes of a disk file at the position from the read-ahead, refilling
-// it as needed; the count that the file held.
+// The read-ahead bytes from the position on; refills it from the position when
+// it holds none there. Empty at the end of a disk file or when a device
+// delivers nothing.
+std::span<const uint8_t> BufferedAhead(BinaryFile& f, CallSite site) {
+    const int64_t bufferEnd = f.bufferStart + static_cast<int64_t>(f.buffer.size());
+    if (f.position >= f.bufferStart && f.position < bufferEnd) {
+        return std::span(f.buffer).subspan(static_cast<size_t>(f.position - f.bufferStart));
+    }
+    if (f.endOffset >= 0 && f.position >= f.endOffset) return {};
+    f.buffer.resize(kReadAhead);
+    const size_t n = SystemRead(f, f.buffer, f.position, site);
+    f.buffer.resize(n);
+    f.bufferStart = f.position;
+    if (n < kReadAhead && !f.isDevice) f.endOffset = f.position + static_cast<int64_t>(n);
+    return f.buffer;
+}
+
+// Copies bytes of a disk file from the position; the count that the file held.
 size_t ReadDiskFile(BinaryFile& f, std::span<uint8_t> out, CallSite site) {
+    const int64_t start = f.position;
     size_t got = 0;
     while (got < out.size()) {
-        const int64_t at = f.position + static_cast<int64_t>(got);
-        if (f.endOffset >= 0 && at >= f.endOffset) break;
-        const int64_t bufferEnd = f.bufferStart + static_cast<int64_t>(f.buffer.size());
-        if (at < f.bufferStart || at >= bufferEnd) {
-            f.buffer.resize(kReadAhead);
-            const size_t n = SystemRead(f, f.buffer, at, site);
-            f.buffer.resize(n);
-            f.bufferStart = at;
-            if (n < kReadAhead) f.endOffset = at + static_cast<int64_t>(n);
-            continue;
-        }
-        const auto from = static_cast<size_t>(at - f.bufferStart);
-        const size_t count = std::min(out.size() - got, f.buffer.size() - from);
-        std::memcpy(out.data() + got, f.buffer.data() + from, count);
+        f.position = start + static_cast<int64_t>(got);
+        const std::span<const uint8_t> ahead = BufferedAhead(f, site);
+        if (ahead.empty()) break;
+        const size_t count = std::min(out.size() - got, ahead.size());
+        std::memcpy(out.data() + got, ahead.data(), count);
         got += count;
     }
+    f.position = start;
     return got;
+}
+
+// A device read takes what the read-ahead still holds, else what one read of
+// the system delivers.
+size_t ReadDevice(BinaryFile& f, std::span<uint8_t> out, CallSite site) {
+    const int64_t bufferEnd = f.bufferStart + static_cast<int64_t>(f.buffer.size());
+    if (f.position >= f.bufferStart && f.position < bufferEnd) {
+        const auto ahead =
+            std::span(f.buffer).subspan(static_cast<size_t>(f.position - f.bufferStart));
+        const size_t count = std::min(out.size(), ahead.size());
+        std::memcpy(out.data(), ahead.data(), count);
+        return count;
+    }
+    return SystemRead(f, out, f.position, site);
 }
 
 }  // namespace
@@ -219,10 +242,19 @@ void OpenBinaryFile(std::string_view name, CallSite site) {
 void ReadBytes(std::span<uint8_t> buffer, CallSite site) {
     BinaryFile& f = Program().file;
     if (!f.open) RaiseFailure(FailureCode::BadFileNameOrNumber, site);
-    const size_t got =
-        f.isDevice ? SystemRead(f, buffer, f.position, site) : ReadDiskFile(f, buffer, site);
+    const size_t got = f.isDevice ? ReadDevice(f, buffer, site) : ReadDiskFile(f, buffer, site);
     std::fill(buffer.begin() + static_cast<long>(got), buffer.end(), uint8_t{0});
     f.position += static_cast<int64_t>(got);
+}
+
+std::span<const uint8_t> FileBytesAhead(CallSite site) {
+    BinaryFile& f = Program().file;
+    if (!f.open) RaiseFailure(FailureCode::BadFileNameOrNumber, site);
+    return BufferedAhead(f, site);
+}
+
+void SkipBytes(size_t count) {
+    Program().file.position += static_cast<int64_t>(count);
 }
 
 void SeekFile(int32_t position, CallSite site) {

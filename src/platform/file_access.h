@@ -41,6 +41,13 @@ void OpenBinaryFile(std::string_view name, CallSite site);
 // and do not advance the position.
 void ReadBytes(std::span<uint8_t> buffer, CallSite site);
 
+// The bytes from the current position on that are at hand, reading the
+// system once when none are; empty at the end of the file.
+std::span<const uint8_t> FileBytesAhead(CallSite site);
+
+// Moves the position over count of the bytes that FileBytesAhead gave.
+void SkipBytes(size_t count);
+
 // Position p (counted from 1) makes the next read begin at byte offset p-1.
 void SeekFile(int32_t position, CallSite site);
 

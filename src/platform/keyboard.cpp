@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/failure.h"
+#include "platform/presenter.h"
 #include "platform/program.h"
 #include "platform/terminal.h"
 
@@ -178,6 +179,7 @@ DecodedKey DecodeKey(std::span<const uint8_t> bytes, bool complete) {
 
 std::string PollKey() {
     ProgramState& p = Program();
+    PresentScreen();
     FlushOutput();
     Keyboard& k = p.keyboard;
     if (k.fd < 0) EndOfInput();

@@ -8,9 +8,11 @@
 #include <string>
 
 #include "inspect/pcx_header.h"
+#include "platform/adapter.h"
 #include "platform/console.h"
 #include "platform/file_access.h"
 #include "platform/keyboard.h"
+#include "platform/presenter.h"
 #include "platform/terminal.h"
 
 namespace imglook {
@@ -34,8 +36,11 @@ struct ProgramState {
     TextScreen screen;
     OutputChannel terminal;  // the screen's terminal
     OutputChannel redirect;  // standard output when it is not the screen
+    OutputChannel errors;    // standard error, for what goes wrong beside the run
     Keyboard keyboard;
     BinaryFile file;
+    DisplayAdapter adapter;
+    PresenterState presenter;
 };
 
 ProgramState& Program();

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <new>
 #include <string_view>
 
@@ -22,12 +23,19 @@ constexpr std::string_view kUsage =
     "\n"
     "Exit status: 0 when the run ends normally, 1 after a failure report.\n";
 
-void WriteText(std::string_view text) {
+void WriteTo(int fd, std::string_view text) {
     while (!text.empty()) {
-        const ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
+        const ssize_t n = write(fd, text.data(), text.size());
         if (n <= 0) return;
         text.remove_prefix(static_cast<size_t>(n));
     }
+}
+
+void WriteText(std::string_view text) {
+    WriteTo(STDOUT_FILENO, text);
+}
+void WriteError(std::string_view text) {
+    WriteTo(STDERR_FILENO, text);
 }
 
 }  // namespace
@@ -45,6 +53,15 @@ RunSetup SetupOfProcess(int argc, const char* const* argv) {
     RunSetup s;
     s.commandLine = CommandLineOf(argc, argv);
     s.keyboardFd = STDIN_FILENO;
+    s.stderrFd = STDERR_FILENO;
+    if (const char* form = std::getenv("IMGLOOK_DISPLAY")) {
+        const auto named = DisplayFormNamed(form);
+        if (named)
+            s.displayForm = *named;
+        else
+            WriteError("imglook: IMGLOOK_DISPLAY: unknown form, using auto\n");
+    }
+    if (const char* snapshot = std::getenv("IMGLOOK_SNAPSHOT")) s.snapshotPath = snapshot;
     s.keyboardIsTerminal = isatty(STDIN_FILENO) == 1;
     s.inputIsConsole = s.keyboardIsTerminal;
     s.outputIsConsole = isatty(STDOUT_FILENO) == 1;
@@ -69,6 +86,9 @@ int RunProgram(const RunSetup& setup, void (*entry)()) {
     p.terminal.fd = setup.terminalFd;
     p.redirect.fd = setup.stdoutFd;
     p.redirect.capture = setup.stdoutCapture;
+    p.errors.fd = setup.stderrFd;
+    p.presenter.form = setup.displayForm;
+    p.presenter.snapshotPath = setup.snapshotPath;
     EnterRawMode();
 
     int status = 0;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/presenter.h"
+
 namespace imglook {
 
 struct RunSetup {
@@ -16,6 +18,9 @@ struct RunSetup {
     std::string* stdoutCapture = nullptr;  // in tests: standard output collected here
     bool inputIsConsole = false;
     bool outputIsConsole = false;
+    int stderrFd = -1;
+    DisplayForm displayForm = DisplayForm::Auto;  // IMGLOOK_DISPLAY
+    std::string snapshotPath;                     // IMGLOOK_SNAPSHOT
 };
 
 // The command tail that the PC would have passed: a blank, then the

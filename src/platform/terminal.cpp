@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/failure.h"
+#include "platform/presenter.h"
 #include "platform/program.h"
 
 namespace imglook {
@@ -36,6 +37,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 void OnTerminatingSignal(int sig) {
     const ProgramState& p = Program();
+    LeaveGraphicsForSignal();
     if (p.startUp.termiosSaved) tcsetattr(p.keyboard.fd, TCSANOW, &p.startUp.terminalSettings);
     signal(sig, SIG_DFL);
     raise(sig);
@@ -68,6 +70,7 @@ void FlushOutput() {
     ProgramState& p = Program();
     ChannelFlush(p.terminal);
     ChannelFlush(p.redirect);
+    ChannelFlush(p.errors);
 }
 
 void EnterRawMode() {

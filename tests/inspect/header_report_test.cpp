@@ -67,7 +67,7 @@ TEST(HeaderReport, WorkedExampleOnScreenAndRedirected) {
     TempDir dir;
     dir.Write("sunset.pcx", TestCardFile(480));
     test::ScopedChdir here(dir.path());
-    const InProcessRun run = RunInProcess(" sunset.pcx", "k");
+    const InProcessRun run = RunInProcess(" sunset.pcx");  // input ends at the key wait
     EXPECT_EQ(run.status, 0);
 
     std::string expected;
@@ -125,7 +125,8 @@ TEST(HeaderReport, PaletteLineLengths) {
         uint8_t value;
         std::vector<size_t> lengths;
     };
-    for (const Case& c : {Case{0, {79, 78, 3}}, Case{255, {76, 80, 80, 20}}, Case{99, {80, 80, 48}}}) {
+    for (const Case& c :
+         {Case{0, {79, 78, 3}}, Case{255, {76, 80, 80, 20}}, Case{99, {80, 80, 48}}}) {
         PcxHeader h = StandardHeader(480);
         h.colorMap.fill(c.value);
         const Report r = ReportOf(h, "X");
@@ -158,8 +159,10 @@ TEST(HeaderReport, OnlyFirstByteTenIsAPcxFile) {
     TempDir dir;
     for (int first : {-1, 0, 9, 11, 138}) {
         std::vector<uint8_t> bytes = TestCardFile(480);
-        if (first < 0) bytes.clear();
-        else bytes[0] = static_cast<uint8_t>(first);
+        if (first < 0)
+            bytes.clear();
+        else
+            bytes[0] = static_cast<uint8_t>(first);
         const std::string path = dir.Write("f.pcx", bytes);
         const InProcessRun run = RunInProcess(" " + path);
         EXPECT_EQ(run.status, 0) << first;

@@ -1,0 +1,31 @@
+// Choosing the 16-colour mode by the header's vertical resolution, and the
+// header's colour map as palette values of that mode.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "inspect/pcx_header.h"
+#include "platform/adapter.h"
+
+namespace imglook {
+
+// The two tables of one display run.
+struct DisplayTables {
+    std::array<int16_t, 48> colorBytes{};
+    std::array<int32_t, 16> paletteValues{};
+};
+
+// A 6-bit rgbRGB palette register value: each component to the nearest of the
+// levels 0, 85, 170, 255.
+int32_t EgaPaletteValue(int16_t red, int16_t green, int16_t blue);
+
+// A DAC value red + green*256 + blue*65536, each component shifted to 6 bits.
+int32_t VgaPaletteValue(int16_t red, int16_t green, int16_t blue);
+
+// Switches to the mode that vRes names (350 or 480) and loads the converted
+// colour map; for any other vRes prints the refusal and returns nothing.
+std::optional<VideoMode> SetUpDisplay(const PcxHeader& header, DisplayTables& tables);
+
+}  // namespace imglook

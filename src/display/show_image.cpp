@@ -1,0 +1,34 @@
+#include "display/show_image.h"
+
+#include <string>
+
+#include "display/decode_image.h"
+#include "display/display_mode.h"
+#include "inspect/command_tail.h"
+#include "platform/adapter.h"
+#include "platform/console.h"
+#include "platform/file_access.h"
+#include "platform/keyboard.h"
+#include "platform/program.h"
+
+namespace imglook {
+
+void ShowImage() {
+    DisplayTables tables;
+    OpenBinaryFile(CommandTail(), CallSite::ShowOpen);
+    ClearScreen();
+    if (!SetUpDisplay(Program().header, tables)) {
+        CloseFile(CallSite::ShowClose);
+        return;
+    }
+    SeekFile(129, CallSite::ShowSeek);  // the first byte behind the header
+    DecodeImage();
+    SetMapMask(0x0F);
+    CloseFile(CallSite::ShowClose);
+    std::string key;
+    while (key.empty()) key = PollKey();
+    SetVideoMode(VideoMode::Text80x25, CallSite::TextModeSwitch);
+    ClearScreen();
+}
+
+}  // namespace imglook

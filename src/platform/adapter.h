@@ -1,0 +1,73 @@
+// The 16-colour EGA/VGA display adapter, emulated in memory: four planes of
+// 64 KiB, the map mask, 16 palette registers, the DAC and the mode.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/call_site.h"
+
+namespace imglook {
+
+enum class VideoMode : uint8_t {
+    Text80x25,        // BIOS mode 03h
+    Graphics640x350,  // BIOS mode 10h, 16 colours, 4 planes
+    Graphics640x480,  // BIOS mode 12h, 16 colours, 4 planes
+};
+
+inline constexpr int kPlaneCount = 4;
+inline constexpr int kPlaneSize = 1 << 16;
+inline constexpr int kBytesPerScanLine = 80;
+
+struct Rgb {
+    uint8_t red = 0, green = 0, blue = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+struct DisplayAdapter {
+    VideoMode mode = VideoMode::Text80x25;
+    std::vector<uint8_t> memory;  // the four planes one after the other; empty in text mode
+    uint8_t mapMask = 0x0F;
+    std::array<uint8_t, 16> paletteRegisters{};    // 6-bit rgbRGB values
+    std::array<std::array<uint8_t, 3>, 16> dac{};  // red, green, blue, 0 to 63
+    bool changed = false;                          // the screen changed since it was last shown
+};
+
+// Clears the screen and loads the mode's default palette.
+void SetVideoMode(VideoMode mode, CallSite site);
+
+// Whether every value is within the range of the mode's palette.
+bool PaletteFits(VideoMode mode, std::span<const int32_t, 16> values);
+
+// Sets the colours of indexes 0 to 15: in 640x350 palette register values
+// (0 to 63), in 640x480 DAC values red + green*256 + blue*65536 (each 0 to 63).
+// A value out of range fails before any register changes.
+void LoadPalette(std::span<const int32_t, 16> values, CallSite site);
+
+// Bit p enables plane p for the stores that follow.
+void SetMapMask(uint8_t mask);
+
+// Stores value at offset in every plane that the map mask enables.
+void WriteVideoByte(uint16_t offset, uint8_t value);
+
+// The same as a WriteVideoByte for each byte, at offset, offset+1, ...
+// (modulo 65536).
+void WriteVideoBytes(uint16_t offset, std::span<const uint8_t> values);
+
+// The same as count WriteVideoByte calls with value, from offset on.
+void FillVideoBytes(uint16_t offset, uint8_t value, int32_t count);
+
+// The byte at offset of plane p (0 to 3).
+uint8_t PlaneByte(const DisplayAdapter& adapter, int plane, uint16_t offset);
+
+int ScreenHeight(VideoMode mode);
+
+// The colour that index i shows in the adapter's mode.
+Rgb ShownColour(const DisplayAdapter& adapter, int index);
+
+// The colour index of every pixel of a graphics screen, 640 to a row.
+std::vector<uint8_t> IndexedScreen(const DisplayAdapter& adapter);
+
+}  // namespace imglook

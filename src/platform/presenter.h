@@ -1,0 +1,42 @@
+// Shows the emulated graphics screen: on the terminal's alternate screen, and
+// as a PNG snapshot when one is asked for.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace imglook {
+
+enum class DisplayForm : uint8_t { Auto, Kitty, Iterm, Sixel, Symbols, None };
+
+// The form named by IMGLOOK_DISPLAY; nothing for an unknown name.
+std::optional<DisplayForm> DisplayFormNamed(std::string_view name);
+
+struct PresenterState {
+    DisplayForm form = DisplayForm::Auto;
+    std::string snapshotPath;  // IMGLOOK_SNAPSHOT; empty for none
+    bool snapshotTaken = false;
+    bool snapshotFailed = false;
+    bool alternateScreen = false;  // the terminal shows its alternate screen
+};
+
+// The adapter has switched modes: a graphics mode takes the terminal's
+// alternate screen with the cursor hidden, the text mode gives it back and
+// shows a blank normal screen.
+void PresentModeSwitch();
+
+// Brings the terminal up to date with the graphics screen, if it changed, and
+// writes the snapshot once the picture is complete. Called before key waits.
+void PresentScreen();
+
+// Leaves the alternate screen and shows the cursor, if needed; safe in a
+// signal handler.
+void LeaveGraphicsForSignal();
+
+// Writes an 8-bit RGB PNG; false with a reason when it cannot.
+bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* rgb,
+                 std::string& reason);
+
+}  // namespace imglook
