@@ -137,6 +137,18 @@ void FillVideoBytes(uint16_t offset, uint8_t value, int32_t count) {
     a.changed = true;
 }
 
+uint8_t* SinglePlaneTarget() {
+    DisplayAdapter& a = Program().adapter;
+    if (a.memory.empty()) return nullptr;
+    for (int p = 0; p < kPlaneCount; ++p) {
+        if (a.mapMask == 1 << p) {
+            a.changed = true;
+            return Plane(a, p);
+        }
+    }
+    return nullptr;
+}
+
 uint8_t PlaneByte(const DisplayAdapter& a, int plane, uint16_t offset) {
     if (a.memory.empty()) return 0;
     return a.memory[static_cast<size_t>(plane * kPlaneSize + offset)];

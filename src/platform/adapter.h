@@ -59,6 +59,11 @@ void WriteVideoBytes(uint16_t offset, std::span<const uint8_t> values);
 // The same as count WriteVideoByte calls with value, from offset on.
 void FillVideoBytes(uint16_t offset, uint8_t value, int32_t count);
 
+// The memory of the one plane that the map mask enables, for the decoder's
+// stores in bulk (a store at offset o is a WriteVideoByte at o); null when the
+// mask enables none or several.
+uint8_t* SinglePlaneTarget();
+
 // The byte at offset of plane p (0 to 3).
 uint8_t PlaneByte(const DisplayAdapter& adapter, int plane, uint16_t offset);
 

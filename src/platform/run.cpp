@@ -84,6 +84,7 @@ int RunProgram(const RunSetup& setup, void (*entry)()) {
     p.keyboard.fd = setup.keyboardFd;
     p.keyboard.isTerminal = setup.keyboardIsTerminal;
     p.terminal.fd = setup.terminalFd;
+    p.terminal.capture = setup.terminalCapture;
     p.redirect.fd = setup.stdoutFd;
     p.redirect.capture = setup.stdoutCapture;
     p.errors.fd = setup.stderrFd;

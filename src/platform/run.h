@@ -12,10 +12,11 @@ struct RunSetup {
     std::string commandLine;  // the command tail
     int keyboardFd = -1;      // standard input
     bool keyboardIsTerminal = false;
-    int terminalFd = -1;                   // the screen's terminal; -1 when there is none
-    bool ownsTerminalFd = false;           // close terminalFd at the end
-    int stdoutFd = -1;                     // standard output, when it is not the screen
-    std::string* stdoutCapture = nullptr;  // in tests: standard output collected here
+    int terminalFd = -1;                     // the screen's terminal; -1 when there is none
+    bool ownsTerminalFd = false;             // close terminalFd at the end
+    std::string* terminalCapture = nullptr;  // in tests: what the terminal receives
+    int stdoutFd = -1;                       // standard output, when it is not the screen
+    std::string* stdoutCapture = nullptr;    // in tests: standard output collected here
     bool inputIsConsole = false;
     bool outputIsConsole = false;
     int stderrFd = -1;

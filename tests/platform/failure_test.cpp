@@ -5,7 +5,10 @@
 #include <set>
 #include <utility>
 
+#include "platform/adapter.h"
 #include "platform/call_site.h"
+#include "platform/program.h"
+#include "support/run_harness.h"
 
 namespace imglook {
 namespace {
@@ -33,6 +36,23 @@ TEST(Failure, EveryCallSiteHasItsOwnLocation) {
         const FailureLocation at = LocationOf(static_cast<CallSite>(i));
         EXPECT_TRUE(seen.insert({at.segment, at.offset}).second) << "site " << i;
     }
+}
+
+TEST(Failure, InGraphicsModeTheReportStandsOnTheSecondLine) {
+    std::string screen;
+    const int status = test::RunBodyAtTerminal(
+        [] {
+            SetVideoMode(VideoMode::Graphics640x480, CallSite::GraphicsModeSwitch);
+            RaiseFailure(FailureCode::DeviceIOError, CallSite::DecodeRead);
+        },
+        "k", &screen);
+    EXPECT_EQ(status, 1);
+    const std::string enter = "\x1b[?1049h\x1b[?25l\x1b[H\x1b[2J";
+    const std::string leave = "\x1b[?25h\x1b[?1049l\x1b[H\x1b[2J";
+    EXPECT_EQ(screen, enter + FailureReport(FailureCode::DeviceIOError, CallSite::DecodeRead) +
+                          "\r\nHit any key to return to system\r\n" + leave);
+    EXPECT_EQ(Program().adapter.mode, VideoMode::Text80x25);
+    EXPECT_EQ(Program().screen.line, 1) << "the start-up text mode is set again, cleared";
 }
 
 }  // namespace

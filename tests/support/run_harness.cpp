@@ -15,7 +15,8 @@ namespace {
 int KeysPipe(const std::string& keys) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    if (!keys.empty() && write(fds[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+    if (!keys.empty() &&
+        write(fds[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
         throw std::runtime_error("cannot write keys");
     }
     close(fds[1]);
@@ -49,6 +50,19 @@ void StartConsoleOnly(std::string* output) {
 int RunBody(void (*body)(), std::string* output) {
     const int keyboard = KeysPipe("");
     const int status = RunProgram(CaptureSetup("", keyboard, output), body);
+    close(keyboard);
+    return status;
+}
+
+int RunBodyAtTerminal(void (*body)(), const std::string& keys, std::string* screen) {
+    const int keyboard = KeysPipe(keys);
+    RunSetup setup;
+    setup.keyboardFd = keyboard;
+    setup.keyboardIsTerminal = true;
+    setup.inputIsConsole = true;
+    setup.outputIsConsole = true;
+    setup.terminalCapture = screen;
+    const int status = RunProgram(setup, body);
     close(keyboard);
     return status;
 }

@@ -23,4 +23,8 @@ void StartConsoleOnly(std::string* output);
 // Runs body as a run of its own; the exit status it ends with (0 when it returns).
 int RunBody(void (*body)(), std::string* output);
 
+// Runs body as a run at an interactive terminal that receives *screen; keys
+// are what the user types.
+int RunBodyAtTerminal(void (*body)(), const std::string& keys, std::string* screen);
+
 }  // namespace imglook::test

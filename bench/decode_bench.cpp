@@ -1,0 +1,121 @@
+// Speed of the decoder and of whole headless runs.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "display/decode_image.h"
+#include "inspect/inspect_file.h"
+#include "pcx_writer.h"
+#include "platform/adapter.h"
+#include "platform/file_access.h"
+#include "platform/program.h"
+#include "platform/run.h"
+
+namespace imglook {
+namespace {
+
+std::string WriteTemp(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = "/tmp/imglook-bench-" + std::to_string(getpid()) + "-" + name;
+    WriteBytesToFile(path, bytes);
+    return path;
+}
+
+PcxHeader HostileHeader() {
+    PcxHeader h = StandardHeader(480);
+    h.yMin = -32768;
+    h.yMax = 32767;
+    h.bytesPerLine = 32767;
+    return h;
+}
+
+// Planar data as a dithered photograph encodes: mostly literals, some short
+// runs, every line four parts of 80 bytes.
+std::vector<uint8_t> DitheredData(int lines) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> literal(0, 0xBF), value(0, 255), choice(0, 9), length(2, 4);
+    std::vector<uint8_t> data;
+    for (int part = 0; part < lines * 4; ++part) {
+        int left = 80;
+        while (left > 0) {
+            if (choice(rng) < 8 || left < 2) {
+                data.push_back(static_cast<uint8_t>(literal(rng)));
+                --left;
+            } else {
+                const int run = std::min(left, length(rng));
+                data.push_back(static_cast<uint8_t>(0xC0 | run));
+                data.push_back(static_cast<uint8_t>(value(rng)));
+                left -= run;
+            }
+        }
+    }
+    return data;
+}
+
+// Decodes the file at path with the header, over and over.
+void DecodeLoop(benchmark::State& state, const PcxHeader& header, const std::string& path) {
+    std::string out;
+    ResetProgram();
+    Program().redirect.capture = &out;
+    Program().header = header;
+    SetVideoMode(VideoMode::Graphics640x480, CallSite::GraphicsModeSwitch);
+    OpenBinaryFile(path, CallSite::ShowOpen);
+    for (auto _ : state) {
+        SeekFile(129, CallSite::ShowSeek);
+        DecodeImage();
+        benchmark::DoNotOptimize(Program().adapter.memory.data());
+    }
+    const int64_t bytes = Program().file.position - 128;
+    state.SetBytesProcessed(state.iterations() * bytes);
+    CloseFileQuietly();
+    unlink(path.c_str());
+}
+
+void BM_DecodeTestCard(benchmark::State& state) {
+    const auto data = EncodePlanes(TestCard(480));
+    DecodeLoop(state, StandardHeader(480),
+               WriteTemp("card", PcxFileBytes(StandardHeader(480), data)));
+}
+BENCHMARK(BM_DecodeTestCard)->Unit(benchmark::kMicrosecond);
+
+void BM_DecodeHostileHeader(benchmark::State& state) {
+    DecodeLoop(state, HostileHeader(), WriteTemp("hostile", PcxFileBytes(HostileHeader(), {})));
+}
+BENCHMARK(BM_DecodeHostileHeader)->Unit(benchmark::kMicrosecond);
+
+void BM_DecodeDithered10MB(benchmark::State& state) {
+    PcxHeader h = StandardHeader(480);
+    h.yMax = 32767;
+    const auto data = DitheredData(32768);
+    DecodeLoop(state, h, WriteTemp("dithered", PcxFileBytes(h, data)));
+}
+BENCHMARK(BM_DecodeDithered10MB)->Unit(benchmark::kMillisecond);
+
+// A whole run with no terminal: report, key, display, key, end.
+void BM_HeadlessRunHostile(benchmark::State& state) {
+    const std::string path = WriteTemp("run", PcxFileBytes(HostileHeader(), {}));
+    for (auto _ : state) {
+        state.PauseTiming();
+        int keys[2];
+        if (pipe(keys) != 0 || write(keys[1], "ab", 2) != 2) state.SkipWithError("pipe");
+        close(keys[1]);
+        std::string out;
+        RunSetup setup;
+        setup.commandLine = " " + path;
+        setup.keyboardFd = keys[0];
+        setup.stdoutCapture = &out;
+        setup.displayForm = DisplayForm::None;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(RunProgram(setup, InspectFile));
+        close(keys[0]);
+    }
+    unlink(path.c_str());
+}
+BENCHMARK(BM_HeadlessRunHostile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace imglook
+
+BENCHMARK_MAIN();
