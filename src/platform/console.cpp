@@ -13,6 +13,14 @@ void BlankLine(TextScreen& s, int line) {
     s.cells[static_cast<size_t>(line - 1)].fill(' ');
 }
 
+// In a graphics mode the text lands on the picture; the presenter shows it.
+void WriteToTerminal(ProgramState& p, std::string_view bytes) {
+    if (p.adapter.mode == VideoMode::Text80x25)
+        ChannelWrite(p.terminal, bytes);
+    else
+        p.presenter.textChanged = true;
+}
+
 // Moves the cursor to column 1 of the next line, scrolling lines 1 to 24 up
 // when it is on line 24.
 void AdvanceLine(TextScreen& s) {
@@ -33,18 +41,18 @@ void PutCharacter(ProgramState& p, char c, bool redirectToo) {
     p.startUp.screenUsed = true;
     if (s.column > kScreenColumns) {
         AdvanceLine(s);
-        ChannelWrite(p.terminal, kLineEnd);
+        WriteToTerminal(p, kLineEnd);
     }
     s.cells[static_cast<size_t>(s.line - 1)][static_cast<size_t>(s.column - 1)] = c;
     ++s.column;
-    ChannelWrite(p.terminal, std::string_view(&c, 1));
+    WriteToTerminal(p, std::string_view(&c, 1));
     if (redirectToo) ChannelWrite(p.redirect, std::string_view(&c, 1));
 }
 
 void EndLine(ProgramState& p) {
     p.startUp.screenUsed = true;
     AdvanceLine(p.screen);
-    ChannelWrite(p.terminal, kLineEnd);
+    WriteToTerminal(p, kLineEnd);
     ChannelWrite(p.redirect, kLineEnd);
 }
 
@@ -80,7 +88,7 @@ void ClearScreen() {
     for (int l = 1; l <= kScreenLines; ++l) BlankLine(p.screen, l);
     p.screen.line = 1;
     p.screen.column = 1;
-    ChannelWrite(p.terminal, "\x1b[H\x1b[2J");
+    WriteToTerminal(p, "\x1b[H\x1b[2J");
 }
 
 void PrintText(std::string_view text, PrintEnding ending) {
@@ -104,12 +112,12 @@ void WriteDirect(std::string_view text) {
     for (char c : text) {
         if (c == '\r') {
             p.screen.column = 1;
-            ChannelWrite(p.terminal, "\r");
+            WriteToTerminal(p, "\r");
         } else if (c == '\n') {
             const int column = p.screen.column;
             AdvanceLine(p.screen);
             p.screen.column = column;
-            ChannelWrite(p.terminal, "\n");
+            WriteToTerminal(p, "\n");
         } else {
             PutCharacter(p, c, false);
         }

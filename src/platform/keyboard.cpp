@@ -202,6 +202,7 @@ void DiscardTypeAhead() {
 }
 
 void AwaitPromptKey() {
+    PresentScreen();
     FlushOutput();
     Keyboard& k = Program().keyboard;
     if (!k.isTerminal) return;

@@ -1,47 +1,183 @@
 #include "platform/presenter.h"
 
 #include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/adapter.h"
+#include "platform/console.h"
+#include "platform/picture_forms.h"
 #include "platform/program.h"
 #include "platform/terminal.h"
+#include "platform/terminal_form.h"
 
 namespace imglook {
 namespace {
 
-constexpr std::string_view kEnterGraphics = "\x1b[?1049h\x1b[?25l\x1b[H\x1b[2J";
+constexpr std::string_view kEnterGraphics = "\x1b[?1049h\x1b[?25l";
 constexpr std::string_view kLeaveGraphics = "\x1b[?25h\x1b[?1049l";
+constexpr std::string_view kBlackScreen = "\x1b[0m\x1b[40m\x1b[H\x1b[2J";
+constexpr std::string_view kClearText = "\x1b[H\x1b[2J";
+constexpr int kQueryCapMs = 500;
+constexpr int kDefaultCellWidth = 8, kDefaultCellHeight = 16;
+
+volatile sig_atomic_t gResized = 0;
 
 bool Drawing(const ProgramState& p) {
-    return p.presenter.form != DisplayForm::None && p.terminal.Connected();
+    return p.presenter.shown != DisplayForm::None && p.terminal.Connected();
+}
+
+// Asks the terminal what it is and reads its replies from the keyboard, for
+// at most kQueryCapMs; keys typed meanwhile stay for the key waits.
+TerminalReplies QueryTerminal(ProgramState& p, bool askCellSize) {
+    TerminalReplies replies;
+    ChannelWrite(p.terminal, TerminalQuery(askCellSize));
+    FlushOutput();
+    std::string partial;
+    std::vector<uint8_t>& keys = p.keyboard.pending;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kQueryCapMs);
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0) break;
+        pollfd fd{p.keyboard.fd, POLLIN, 0};
+        const int ready = poll(&fd, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || (fd.revents & POLLIN) == 0) break;
+        char buffer[512];
+        const ssize_t n = read(p.keyboard.fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        if (TakeReplies(partial, std::string_view(buffer, static_cast<size_t>(n)), replies, keys)) {
+            break;
+        }
+    }
+    keys.insert(keys.end(), partial.begin(), partial.end());
+    return replies;
+}
+
+// The terminal's size in cells and, when it says, in pixels.
+winsize TerminalSize(const ProgramState& p) {
+    winsize size{};
+    if (p.terminal.fd < 0 || ioctl(p.terminal.fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 ||
+        size.ws_row == 0) {
+        size = winsize{};
+        size.ws_col = kScreenColumns;
+        size.ws_row = kScreenLines;
+    }
+    return size;
+}
+
+// Picks the form on the first switch to a graphics mode.
+void ChooseForm(ProgramState& p) {
+    PresenterState& s = p.presenter;
+    s.chosen = true;
+    if (!p.terminal.Connected()) {
+        s.shown = DisplayForm::None;
+        return;
+    }
+    const winsize size = TerminalSize(p);
+    const bool pixelsKnown = size.ws_xpixel > 0 && size.ws_ypixel > 0;
+    const bool query =
+        p.keyboard.isTerminal && !s.environment.tmux &&
+        (s.form == DisplayForm::Auto || (!pixelsKnown && s.form != DisplayForm::None));
+    TerminalReplies replies;
+    if (query) replies = QueryTerminal(p, !pixelsKnown);
+    s.cellWidth = replies.cellWidth;
+    s.cellHeight = replies.cellHeight;
+    s.shown = s.form == DisplayForm::Auto ? ChooseDisplayForm(s.environment, replies) : s.form;
+}
+
+IndexedPicture16 CurrentPicture(const DisplayAdapter& a) {
+    IndexedPicture16 picture;
+    picture.height = ScreenHeight(a.mode);
+    picture.indexes = IndexedScreen(a);
+    for (int i = 0; i < 16; ++i) picture.palette[static_cast<size_t>(i)] = ShownColour(a, i);
+    return picture;
+}
+
+// The text of the graphics screen over the picture: text line n at the
+// terminal row where the picture's line n lies.
+std::string TextOverPicture(const ProgramState& p, const PictureBox& box) {
+    const int screenHeight = ScreenHeight(p.adapter.mode);
+    const int charHeight = p.adapter.mode == VideoMode::Graphics640x350 ? 14 : 16;
+    std::string out;
+    for (int line = 1; line <= kScreenLines; ++line) {
+        const std::string text = ScreenLine(p.screen, line);
+        if (text.empty()) continue;
+        const int row = box.row + (line - 1) * charHeight * box.rows / screenHeight;
+        out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(box.column + 1) + "H";
+        out += "\x1b[0;97;40m" + text + "\x1b[0m";
+    }
+    return out;
+}
+
+void DrawPicture(ProgramState& p, bool pictureToo) {
+    PresenterState& s = p.presenter;
+    const winsize size = TerminalSize(p);
+    int cellWidth = size.ws_xpixel > 0 ? size.ws_xpixel / size.ws_col : s.cellWidth;
+    int cellHeight = size.ws_ypixel > 0 ? size.ws_ypixel / size.ws_row : s.cellHeight;
+    if (cellWidth <= 0 || cellHeight <= 0) {
+        cellWidth = kDefaultCellWidth;
+        cellHeight = kDefaultCellHeight;
+    }
+    const PictureBox box = FitPicture(size.ws_col, size.ws_row, cellWidth, cellHeight);
+    std::string out;
+    if (pictureToo) {
+        out += kBlackScreen;
+        const IndexedPicture16 picture = CurrentPicture(p.adapter);
+        switch (s.shown) {
+            case DisplayForm::Kitty:
+                if (s.kittyImage) out += KittyDelete();
+                out += KittyImage(IndexedPng(picture), box);
+                s.kittyImage = true;
+                break;
+            case DisplayForm::Iterm:
+                out += ItermImage(IndexedPng(picture), box);
+                break;
+            case DisplayForm::Sixel:
+                out += SixelImage(picture, box);
+                break;
+            case DisplayForm::Symbols:
+                out += SymbolsImage(picture, box, cellWidth, cellHeight,
+                                    ChooseSymbolColours(s.environment));
+                break;
+            case DisplayForm::Auto:
+            case DisplayForm::None:
+                break;
+        }
+    }
+    out += TextOverPicture(p, box);
+    ChannelWrite(p.terminal, out);
+    s.textChanged = false;
 }
 
 void TakeSnapshot(ProgramState& p) {
     PresenterState& s = p.presenter;
     if (s.snapshotPath.empty() || s.snapshotTaken) return;
     s.snapshotTaken = true;
-    const std::vector<uint8_t> indexes = IndexedScreen(p.adapter);
-    std::array<Rgb, 16> colours;
-    for (int i = 0; i < 16; ++i) colours[static_cast<size_t>(i)] = ShownColour(p.adapter, i);
-    std::vector<uint8_t> rgb(indexes.size() * 3);
-    for (size_t i = 0; i < indexes.size(); ++i) {
-        const Rgb c = colours[indexes[i]];
+    const IndexedPicture16 picture = CurrentPicture(p.adapter);
+    std::vector<uint8_t> rgb(picture.indexes.size() * 3);
+    for (size_t i = 0; i < picture.indexes.size(); ++i) {
+        const Rgb c = picture.palette[picture.indexes[i]];
         rgb[i * 3] = c.red;
         rgb[i * 3 + 1] = c.green;
         rgb[i * 3 + 2] = c.blue;
     }
     std::string reason;
-    if (!WriteRgbPng(s.snapshotPath, 640, ScreenHeight(p.adapter.mode), rgb.data(), reason)) {
+    if (!WriteRgbPng(s.snapshotPath, picture.width, picture.height, rgb.data(), reason)) {
         s.snapshotFailed = true;
-        const std::string line =
-            "imglook: cannot write snapshot " + s.snapshotPath + ": " + reason + "\n";
-        ChannelWrite(p.errors, line);
+        ChannelWrite(p.errors,
+                     "imglook: cannot write snapshot " + s.snapshotPath + ": " + reason + "\n");
         ChannelFlush(p.errors);
     }
 }
@@ -61,35 +197,49 @@ std::optional<DisplayForm> DisplayFormNamed(std::string_view name) {
 void PresentModeSwitch() {
     ProgramState& p = Program();
     PresenterState& s = p.presenter;
-    const bool graphics = p.adapter.mode != VideoMode::Text80x25;
     s.snapshotTaken = false;
-    if (graphics) {
+    s.textChanged = false;
+    if (p.adapter.mode != VideoMode::Text80x25) {
+        if (!s.chosen) ChooseForm(p);
         if (Drawing(p) && !s.alternateScreen) {
             ChannelWrite(p.terminal, kEnterGraphics);
+            ChannelWrite(p.terminal, kBlackScreen);
             s.alternateScreen = true;
         }
+        gResized = 0;
         return;
     }
-    if (s.alternateScreen) {
-        ChannelWrite(p.terminal, kLeaveGraphics);
-        s.alternateScreen = false;
-    }
-    ChannelWrite(p.terminal, "\x1b[H\x1b[2J");
+    if (s.kittyImage) ChannelWrite(p.terminal, KittyDelete());
+    s.kittyImage = false;
+    if (s.alternateScreen) ChannelWrite(p.terminal, kLeaveGraphics);
+    s.alternateScreen = false;
+    ChannelWrite(p.terminal, kClearText);
 }
 
 void PresentScreen() {
     ProgramState& p = Program();
-    if (p.adapter.mode == VideoMode::Text80x25 || !p.adapter.changed) return;
+    if (p.adapter.mode == VideoMode::Text80x25) return;
+    const bool resized = gResized != 0;
+    gResized = 0;
+    if (p.adapter.changed) TakeSnapshot(p);
+    const bool pictureToo = p.adapter.changed || resized;
     p.adapter.changed = false;
-    TakeSnapshot(p);
+    if (Drawing(p) && (pictureToo || p.presenter.textChanged)) DrawPicture(p, pictureToo);
 }
 
 void LeaveGraphicsForSignal() {
     const ProgramState& p = Program();
-    if (p.presenter.alternateScreen && p.terminal.fd >= 0) {
-        [[maybe_unused]] const ssize_t n =
-            write(p.terminal.fd, kLeaveGraphics.data(), kLeaveGraphics.size());
+    if (!p.presenter.alternateScreen || p.terminal.fd < 0) return;
+    static constexpr std::string_view kDelete = "\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
+    if (p.presenter.kittyImage) {
+        [[maybe_unused]] const ssize_t n = write(p.terminal.fd, kDelete.data(), kDelete.size());
     }
+    [[maybe_unused]] const ssize_t n =
+        write(p.terminal.fd, kLeaveGraphics.data(), kLeaveGraphics.size());
+}
+
+void NoteResize() {
+    gResized = 1;
 }
 
 bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* rgb,
@@ -102,9 +252,9 @@ bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* 
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     bool ok = png != nullptr && info != nullptr;
-    if (ok && setjmp(png_jmpbuf(png)) != 0)
+    if (ok && setjmp(png_jmpbuf(png)) != 0) {
         ok = false;
-    else if (ok) {
+    } else if (ok) {
         png_init_io(png, file);
         png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
                      8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,

@@ -14,12 +14,27 @@ enum class DisplayForm : uint8_t { Auto, Kitty, Iterm, Sixel, Symbols, None };
 // The form named by IMGLOOK_DISPLAY; nothing for an unknown name.
 std::optional<DisplayForm> DisplayFormNamed(std::string_view name);
 
+// TERM, TERM_PROGRAM, LC_TERMINAL, COLORTERM and whether TMUX is set.
+struct TerminalEnvironment {
+    std::string term;
+    std::string termProgram;
+    std::string lcTerminal;
+    std::string colorTerm;
+    bool tmux = false;
+};
+
 struct PresenterState {
-    DisplayForm form = DisplayForm::Auto;
-    std::string snapshotPath;  // IMGLOOK_SNAPSHOT; empty for none
+    DisplayForm form = DisplayForm::Auto;   // as asked for
+    DisplayForm shown = DisplayForm::None;  // as chosen on the first graphics mode
+    bool chosen = false;
+    TerminalEnvironment environment;
+    int cellWidth = 0, cellHeight = 0;  // pixels, from the query; 0 when unknown
+    std::string snapshotPath;           // IMGLOOK_SNAPSHOT; empty for none
     bool snapshotTaken = false;
     bool snapshotFailed = false;
     bool alternateScreen = false;  // the terminal shows its alternate screen
+    bool kittyImage = false;       // a kitty image stands on it
+    bool textChanged = false;      // text written on the graphics screen since it was shown
 };
 
 // The adapter has switched modes: a graphics mode takes the terminal's
@@ -34,6 +49,9 @@ void PresentScreen();
 // Leaves the alternate screen and shows the cursor, if needed; safe in a
 // signal handler.
 void LeaveGraphicsForSignal();
+
+// Notes that the terminal's size changed; safe in a signal handler.
+void NoteResize();
 
 // Writes an 8-bit RGB PNG; false with a reason when it cannot.
 bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* rgb,

@@ -62,6 +62,15 @@ RunSetup SetupOfProcess(int argc, const char* const* argv) {
             WriteError("imglook: IMGLOOK_DISPLAY: unknown form, using auto\n");
     }
     if (const char* snapshot = std::getenv("IMGLOOK_SNAPSHOT")) s.snapshotPath = snapshot;
+    const auto variable = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value != nullptr ? value : "");
+    };
+    s.environment.term = variable("TERM");
+    s.environment.termProgram = variable("TERM_PROGRAM");
+    s.environment.lcTerminal = variable("LC_TERMINAL");
+    s.environment.colorTerm = variable("COLORTERM");
+    s.environment.tmux = std::getenv("TMUX") != nullptr;
     s.keyboardIsTerminal = isatty(STDIN_FILENO) == 1;
     s.inputIsConsole = s.keyboardIsTerminal;
     s.outputIsConsole = isatty(STDOUT_FILENO) == 1;
@@ -90,6 +99,7 @@ int RunProgram(const RunSetup& setup, void (*entry)()) {
     p.errors.fd = setup.stderrFd;
     p.presenter.form = setup.displayForm;
     p.presenter.snapshotPath = setup.snapshotPath;
+    p.presenter.environment = setup.environment;
     EnterRawMode();
 
     int status = 0;

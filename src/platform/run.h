@@ -22,6 +22,7 @@ struct RunSetup {
     int stderrFd = -1;
     DisplayForm displayForm = DisplayForm::Auto;  // IMGLOOK_DISPLAY
     std::string snapshotPath;                     // IMGLOOK_SNAPSHOT
+    TerminalEnvironment environment;
 };
 
 // The command tail that the PC would have passed: a blank, then the

@@ -103,6 +103,11 @@ void InstallSignalHandlers() {
     sigemptyset(&action.sa_mask);
     for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&action.sa_mask, sig);
     for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &action, nullptr);
+    struct sigaction resize {};
+    resize.sa_handler = [](int) { NoteResize(); };
+    sigemptyset(&resize.sa_mask);
+    resize.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &resize, nullptr);
 }
 
 }  // namespace imglook

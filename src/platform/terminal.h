@@ -32,8 +32,8 @@ void EnterRawMode();
 void RestoreTerminal();
 
 // SIGINT is ignored; SIGTERM, SIGHUP and SIGQUIT restore the terminal and then
-// end the process by that signal. SIGPIPE is ignored so that a closed pipe
-// shows up as a failed write.
+// end the process by that signal; SIGWINCH has the picture drawn again. SIGPIPE is ignored so that
+// a closed pipe shows up as a failed write.
 void InstallSignalHandlers();
 
 }  // namespace imglook

@@ -42,15 +42,24 @@ TEST(Failure, InGraphicsModeTheReportStandsOnTheSecondLine) {
     std::string screen;
     const int status = test::RunBodyAtTerminal(
         [] {
-            SetVideoMode(VideoMode::Graphics640x480, CallSite::GraphicsModeSwitch);
+            SetVideoMode(VideoMode::Graphics640x350, CallSite::GraphicsModeSwitch);
             RaiseFailure(FailureCode::DeviceIOError, CallSite::DecodeRead);
         },
-        "k", &screen);
+        "k", &screen, DisplayForm::Symbols);
     EXPECT_EQ(status, 1);
-    const std::string enter = "\x1b[?1049h\x1b[?25l\x1b[H\x1b[2J";
-    const std::string leave = "\x1b[?25h\x1b[?1049l\x1b[H\x1b[2J";
-    EXPECT_EQ(screen, enter + FailureReport(FailureCode::DeviceIOError, CallSite::DecodeRead) +
-                          "\r\nHit any key to return to system\r\n" + leave);
+    EXPECT_NE(screen.find("\x1b[?1049h\x1b[?25l"), std::string::npos) << "the graphics screen";
+    // An 80x25 terminal of 8x16 cells shows the picture in columns 7 to 73;
+    // text line n of the 640x350 screen lies on terminal row n.
+    const std::string report = FailureReport(FailureCode::DeviceIOError, CallSite::DecodeRead);
+    const size_t line2 =
+        screen.find("\x1b[2;7H\x1b[0;97;40m" + report.substr(2, report.size() - 4));
+    const size_t line4 = screen.find("\x1b[4;7H\x1b[0;97;40mHit any key to return to system");
+    EXPECT_NE(line2, std::string::npos)
+        << testing::PrintToString(screen.substr(screen.size() - 400));
+    EXPECT_NE(line4, std::string::npos);
+    EXPECT_LT(line2, line4);
+    EXPECT_TRUE(screen.ends_with("\x1b[?25h\x1b[?1049l\x1b[H\x1b[2J"))
+        << "back on the normal screen";
     EXPECT_EQ(Program().adapter.mode, VideoMode::Text80x25);
     EXPECT_EQ(Program().screen.line, 1) << "the start-up text mode is set again, cleared";
 }

@@ -15,5 +15,8 @@ struct RgbImage {
 
 // The image as 8-bit RGB; empty when the file is no PNG.
 RgbImage ReadPng(const std::string& path);
+RgbImage DecodePng(const std::vector<uint8_t>& bytes);
+
+std::vector<uint8_t> DecodeBase64(const std::string& text);
 
 }  // namespace imglook::test

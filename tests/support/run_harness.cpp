@@ -54,7 +54,8 @@ int RunBody(void (*body)(), std::string* output) {
     return status;
 }
 
-int RunBodyAtTerminal(void (*body)(), const std::string& keys, std::string* screen) {
+int RunBodyAtTerminal(void (*body)(), const std::string& keys, std::string* screen,
+                      DisplayForm form) {
     const int keyboard = KeysPipe(keys);
     RunSetup setup;
     setup.keyboardFd = keyboard;
@@ -62,6 +63,7 @@ int RunBodyAtTerminal(void (*body)(), const std::string& keys, std::string* scre
     setup.inputIsConsole = true;
     setup.outputIsConsole = true;
     setup.terminalCapture = screen;
+    setup.displayForm = form;
     const int status = RunProgram(setup, body);
     close(keyboard);
     return status;

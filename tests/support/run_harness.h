@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/presenter.h"
 
 namespace imglook::test {
 
@@ -25,6 +26,7 @@ int RunBody(void (*body)(), std::string* output);
 
 // Runs body as a run at an interactive terminal that receives *screen; keys
 // are what the user types.
-int RunBodyAtTerminal(void (*body)(), const std::string& keys, std::string* screen);
+int RunBodyAtTerminal(void (*body)(), const std::string& keys, std::string* screen,
+                      DisplayForm form);
 
 }  // namespace imglook::test

@@ -1,0 +1,63 @@
+// The exact indexed picture in the forms a terminal can show: kitty graphics,
+// iTerm2 inline images, sixel, and Unicode block symbols.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/adapter.h"
+
+namespace imglook {
+
+// The emulated screen as it stands: colour indexes 640 to a row, and the
+// colours they show.
+struct IndexedPicture16 {
+    int width = 640;
+    int height = 0;
+    std::vector<uint8_t> indexes;
+    std::array<Rgb, 16> palette{};
+};
+
+// Where the picture goes on the terminal: its top-left cell (from 0), its size
+// in cells and in pixels.
+struct PictureBox {
+    int column = 0, row = 0;
+    int columns = 1, rows = 1;
+    int pixelWidth = 1, pixelHeight = 1;
+};
+
+// The largest 4:3 box that fits a terminal of columns x rows cells of
+// cellWidth x cellHeight pixels, centred.
+PictureBox FitPicture(int columns, int rows, int cellWidth, int cellHeight);
+
+enum class SymbolColours : uint8_t { TrueColour, Indexed256, Indexed16 };
+
+// A 4-bit indexed PNG of the picture.
+std::vector<uint8_t> IndexedPng(const IndexedPicture16& picture);
+
+std::string Base64(const std::vector<uint8_t>& bytes);
+
+// Kitty graphics: the PNG in chunks, placed at the cursor, scaled by the
+// terminal to the box, beneath the text.
+std::string KittyImage(const std::vector<uint8_t>& png, const PictureBox& box);
+
+// Removes the kitty image again.
+std::string KittyDelete();
+
+// iTerm2 inline image of the PNG, scaled by the terminal to the box.
+std::string ItermImage(const std::vector<uint8_t>& png, const PictureBox& box);
+
+// The picture scaled to the box's pixels with nearest neighbour.
+std::vector<uint8_t> ScaleNearest(const IndexedPicture16& picture, int width, int height);
+
+// Sixel of the picture at the box's pixel size, 16 colour registers.
+std::string SixelImage(const IndexedPicture16& picture, const PictureBox& box);
+
+// Block and space symbols, one line of output per row of the box, each row
+// placed at its cell; cellWidth:cellHeight is the cell's aspect.
+std::string SymbolsImage(const IndexedPicture16& picture, const PictureBox& box, int cellWidth,
+                         int cellHeight, SymbolColours colours);
+
+}  // namespace imglook
