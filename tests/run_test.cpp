@@ -200,6 +200,93 @@ TEST_F(TerminalRun, FileGoneBeforeTheDisplay) {
     ExpectTerminalAsFound(s);
 }
 
+// The picture at a terminal that answers the query as a scripted fake.
+class PictureAtTerminal : public TerminalRun {
+  protected:
+    static constexpr char kQueryEnd[] = "\x1b[c";
+    static constexpr char kKittyReply[] = "\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c";
+    PtyOptions Auto() {
+        PtyOptions o = Options({"card.pcx"});
+        o.extraEnv = {"TERM=xterm-256color", "COLORTERM=truecolor"};
+        return o;
+    }
+};
+
+TEST_F(PictureAtTerminal, RepliesNeverReachTheKeyWaits) {
+    PtySession s(Auto());
+    ASSERT_TRUE(s.WaitFor(kReportPrompt));
+    s.Send("k");
+    ASSERT_TRUE(s.WaitFor(kQueryEnd));
+    s.Send(kKittyReply);
+    ASSERT_TRUE(s.WaitFor("\x1b_Ga=T,f=100,")) << "kitty chosen from the reply";
+    Sleep(300);
+    EXPECT_TRUE(s.Running()) << "the reply is no key";
+    s.Send("#");
+    EXPECT_EQ(ExitCode(s.Wait()), 0);
+    EXPECT_NE(s.Screen().find("\x1b_Ga=d,d=I,i=1,q=2\x1b\\\x1b[?25h\x1b[?1049l"), std::string::npos)
+        << "the picture removed, the normal screen back";
+    ExpectTerminalAsFound(s);
+}
+
+TEST_F(PictureAtTerminal, KeysTypedBeforeAndDuringTheQueryAreKept) {
+    {
+        PtySession s(Auto());
+        ASSERT_TRUE(s.WaitFor(kReportPrompt));
+        s.Send("k\x1b[A");  // the second key is typed before the query
+        ASSERT_TRUE(s.WaitFor(kQueryEnd));
+        s.Send(kKittyReply);
+        EXPECT_EQ(ExitCode(s.Wait()), 0) << "the cursor key ended the picture's wait";
+    }
+    {
+        PtySession s(Auto());
+        ASSERT_TRUE(s.WaitFor(kReportPrompt));
+        s.Send("k");
+        ASSERT_TRUE(s.WaitFor(kQueryEnd));
+        s.Send("x");  // typed while the terminal has not answered yet
+        Sleep(50);
+        s.Send(kKittyReply);
+        EXPECT_EQ(ExitCode(s.Wait()), 0);
+    }
+}
+
+TEST_F(PictureAtTerminal, ATerminalThatNeverAnswersGetsSymbols) {
+    PtySession s(Auto());
+    ASSERT_TRUE(s.WaitFor(kReportPrompt));
+    s.Send("k");
+    ASSERT_TRUE(s.WaitFor(kQueryEnd));
+    // The query gives up at its cap; then the picture comes as symbols.
+    ASSERT_TRUE(s.WaitFor("\x1b[38;2;", 3000)) << "true-colour symbols drawn";
+    s.Send("#");
+    EXPECT_EQ(ExitCode(s.Wait()), 0);
+    ExpectTerminalAsFound(s);
+}
+
+TEST_F(PictureAtTerminal, ResizeRedrawsToTheNewSize) {
+    PtyOptions o = Options({"card.pcx"});
+    o.extraEnv = {"IMGLOOK_DISPLAY=symbols", "COLORTERM=truecolor"};
+    PtySession s(o);
+    ASSERT_TRUE(s.WaitFor(kReportPrompt));
+    s.Send("k");
+    ASSERT_TRUE(s.WaitFor("\x1b[25;7H")) << "an 80x25 picture ends on row 25";
+    EXPECT_EQ(s.Screen().find("\x1b[40;"), std::string::npos);
+    s.Resize(120, 40);
+    s.Signal(SIGWINCH);
+    EXPECT_TRUE(s.WaitFor("\x1b[40;7H")) << "a 120x40 picture ends on row 40";
+    s.Send("#");
+    EXPECT_EQ(ExitCode(s.Wait()), 0);
+}
+
+TEST_F(PictureAtTerminal, TerminalGoneEndsTheRunQuietly) {
+    PtyOptions o = Options({"card.pcx"});
+    o.extraEnv = {"IMGLOOK_DISPLAY=symbols"};
+    PtySession s(o);
+    ASSERT_TRUE(s.WaitFor(kReportPrompt));
+    s.Send("k");
+    ASSERT_TRUE(s.WaitFor("\x1b[?1049h"));
+    s.CloseTerminal();
+    EXPECT_NE(s.Wait(5000), -1) << "the run ended by itself";
+}
+
 TEST(Options, HelpAndVersion) {
     for (const auto& [arg, start] : {std::pair{"--help", "Usage: imglook FILE"},
                                      std::pair{"--version", "imglook " IMGLOOK_VERSION}}) {

@@ -22,10 +22,11 @@ int MsSince(Clock::time_point start) {
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
-void ReadInto(int fd, std::string& out) {
-    char buffer[4096];
+bool ReadInto(int fd, std::string& out) {
+    char buffer[65536];
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n > 0) out.append(buffer, static_cast<size_t>(n));
+    return n > 0;
 }
 
 }  // namespace
@@ -74,16 +75,22 @@ PtySession::~PtySession() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    close(master_);
-    close(slave_);
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
     if (pipe_ >= 0) close(pipe_);
 }
 
-void PtySession::Drain(int timeoutMs) {
+bool PtySession::Drain(int timeoutMs) {
+    if (master_ < 0) {
+        poll(nullptr, 0, timeoutMs);
+        return false;
+    }
     pollfd fds[2] = {{master_, POLLIN, 0}, {pipe_, POLLIN, 0}};
-    if (poll(fds, pipe_ >= 0 ? 2 : 1, timeoutMs) <= 0) return;
-    if (fds[0].revents & POLLIN) ReadInto(master_, screen_);
-    if (pipe_ >= 0 && (fds[1].revents & POLLIN)) ReadInto(pipe_, piped_);
+    if (poll(fds, pipe_ >= 0 ? 2 : 1, timeoutMs) <= 0) return false;
+    bool read = false;
+    if (fds[0].revents & POLLIN) read = ReadInto(master_, screen_);
+    if (pipe_ >= 0 && (fds[1].revents & POLLIN)) read = ReadInto(pipe_, piped_) || read;
+    return read;
 }
 
 bool PtySession::WaitFor(const std::string& text, int timeoutMs) {
@@ -101,7 +108,22 @@ void PtySession::Send(const std::string& keys) {
     }
 }
 
-void PtySession::Signal(int sig) { kill(pid_, sig); }
+void PtySession::Signal(int sig) {
+    kill(pid_, sig);
+}
+
+void PtySession::Resize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void PtySession::CloseTerminal() {
+    close(master_);
+    close(slave_);
+    master_ = slave_ = -1;
+}
 
 bool PtySession::Running() {
     if (status_ != -1) return false;
@@ -119,7 +141,8 @@ int PtySession::Wait(int timeoutMs) {
         if (MsSince(start) > timeoutMs) return -1;
         Drain(10);
     }
-    Drain(0);
+    while (Drain(20)) {
+    }
     return status_;
 }
 

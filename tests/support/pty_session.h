@@ -10,15 +10,15 @@
 namespace imglook::test {
 
 struct PtyOptions {
-    std::vector<std::string> args;       // after the program name
-    std::vector<std::string> extraEnv;   // NAME=VALUE added to the environment
-    std::string workingDir;              // empty: the test's own
-    bool stdoutToPipe = false;           // standard output redirected, read with Output()
-    bool stdinFromNull = false;          // standard input redirected from /dev/null
+    std::vector<std::string> args;      // after the program name
+    std::vector<std::string> extraEnv;  // NAME=VALUE added to the environment
+    std::string workingDir;             // empty: the test's own
+    bool stdoutToPipe = false;          // standard output redirected, read with Output()
+    bool stdinFromNull = false;         // standard input redirected from /dev/null
 };
 
 class PtySession {
-public:
+  public:
     explicit PtySession(const PtyOptions& options);
     ~PtySession();
     PtySession(const PtySession&) = delete;
@@ -28,19 +28,23 @@ public:
     bool WaitFor(const std::string& text, int timeoutMs = 5000);
     void Send(const std::string& keys);
     void Signal(int sig);
+    // Gives the terminal a new size, as a window manager does.
+    void Resize(int columns, int rows);
+    // The terminal goes away, as when its window is closed.
+    void CloseTerminal();
     // Waits for the end; the wait status, or -1 after timeoutMs.
     int Wait(int timeoutMs = 5000);
     bool Running();
 
     // All the terminal received, with the terminal's own CR before each LF taken out.
     std::string Screen() const;
-    std::string PipedOutput();                             // with stdoutToPipe
-    termios Settings() const;                              // the terminal's settings now
+    std::string PipedOutput();                                   // with stdoutToPipe
+    termios Settings() const;                                    // the terminal's settings now
     const termios& InitialSettings() const { return initial_; }  // before the program ran
     pid_t pid() const { return pid_; }
 
-private:
-    void Drain(int timeoutMs);
+  private:
+    bool Drain(int timeoutMs);  // true when it read something
 
     int master_ = -1;
     int slave_ = -1;
