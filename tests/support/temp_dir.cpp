@@ -25,7 +25,8 @@ TempDir::~TempDir() {
 std::string TempDir::Write(const std::string& name, std::span<const uint8_t> bytes) const {
     const std::string full = Join(name);
     std::ofstream out(full, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + full);
     return full;
 }
