@@ -4,6 +4,7 @@
 
 #include "pcx_writer.h"
 #include "platform/picture_forms.h"
+#include "platform/program.h"
 
 namespace imglook {
 namespace {
@@ -60,6 +61,20 @@ void BM_Symbols256(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_Symbols256)->Unit(benchmark::kMillisecond);
+
+// The emulated planes read out as the indexed picture that every form starts from.
+void BM_PlanesToIndexedPicture(benchmark::State& state) {
+    ResetProgram();
+    std::string out;
+    Program().redirect.capture = &out;
+    SetVideoMode(VideoMode::Graphics640x480, CallSite::GraphicsModeSwitch);
+    FillVideoBytes(0, 0xA5, kPlaneSize);
+    for (auto _ : state) {
+        std::vector<uint8_t> indexes = IndexedScreen(Program().adapter);
+        benchmark::DoNotOptimize(indexes.data());
+    }
+}
+BENCHMARK(BM_PlanesToIndexedPicture)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace imglook
