@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 
 #include "pcx_writer.h"
+#include "support/png_file.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
 
@@ -29,6 +31,14 @@ int ExitCode(int status) {
 
 void Sleep(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool WaitForFile(const std::string& path) {
+    for (int waited = 0; waited < 5000; waited += 20) {
+        if (std::filesystem::exists(path)) return true;
+        Sleep(20);
+    }
+    return false;
 }
 
 class TerminalRun : public testing::Test {
@@ -138,33 +148,80 @@ TEST_F(TerminalRun, RedirectedInputThatEndsBeforeTheKey) {
     ExpectTerminalAsFound(s);
 }
 
+// Where a run is when it is ended.
+enum class Stage : uint8_t { ReportWait, PictureWait, Drawing, FailurePrompt, Start };
+
+// The normal screen shows and the cursor is visible at the end of what the
+// terminal received.
+bool NormalScreenWithCursor(const std::string& screen) {
+    const size_t enter = screen.rfind("\x1b[?1049h"), leave = screen.rfind("\x1b[?1049l");
+    const size_t hide = screen.rfind("\x1b[?25l"), show = screen.rfind("\x1b[?25h");
+    return (enter == std::string::npos || (leave != std::string::npos && leave > enter)) &&
+           (hide == std::string::npos || (show != std::string::npos && show > hide));
+}
+
 TEST_F(TerminalRun, EveryEndingRestoresTheTerminal) {
+    PcxHeader odd = StandardHeader(480);
+    odd.vRes = 400;
+    dir_.Write("odd.pcx", PcxFileBytes(odd, {}));
     struct Case {
-        const char* what;
-        std::vector<std::string> args;
-        int signal;    // sent during the key wait; 0: a key
-        int exitCode;  // with no signal
+        std::string what;
+        std::string file;
+        Stage stage;
+        int signal;    // sent at the stage; 0: the run goes on with keys
+        int exitCode;  // when no signal ends it
+        bool stdinFromNull = false;
     };
-    const Case cases[] = {
-        {"normal end", {"card.pcx"}, 0, 0},
-        {"not a PCX file", {"notpcx.pcx"}, 0, 0},
-        {"failure report", {"missing.pcx"}, 0, 1},
-        {"SIGTERM", {"card.pcx"}, SIGTERM, 0},
-        {"SIGHUP", {"card.pcx"}, SIGHUP, 0},
-        {"SIGQUIT", {"card.pcx"}, SIGQUIT, 0},
-        {"SIGTERM at the failure prompt", {"missing.pcx"}, SIGTERM, 0},
+    std::vector<Case> cases = {
+        {"normal end", "card.pcx", Stage::PictureWait, 0, 0},
+        {"not a PCX file", "notpcx.pcx", Stage::Start, 0, 0},
+        {"refused display", "odd.pcx", Stage::ReportWait, 0, 0},
+        {"failure report", "missing.pcx", Stage::FailurePrompt, 0, 1},
+        {"end of redirected input", "card.pcx", Stage::Start, 0, 0, true},
     };
+    for (const int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+        const std::string name = sig == SIGTERM ? "SIGTERM" : sig == SIGHUP ? "SIGHUP" : "SIGQUIT";
+        cases.push_back({name + " at the report", "card.pcx", Stage::ReportWait, sig, 0});
+        cases.push_back({name + " at the picture", "card.pcx", Stage::PictureWait, sig, 0});
+        cases.push_back({name + " while the picture is drawn", "card.pcx", Stage::Drawing, sig, 0});
+        cases.push_back(
+            {name + " at the failure prompt", "missing.pcx", Stage::FailurePrompt, sig, 0});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PtySession s(Options(c.args));
-        if (c.args[0] != "notpcx.pcx") {
-            ASSERT_TRUE(s.WaitFor(c.args[0] == "missing.pcx" ? kFailurePrompt : kReportPrompt));
-            Sleep(300);
-            if (c.signal != 0)
-                s.Signal(c.signal);
-            else
-                s.Send("kk");
+        PtyOptions o = Options({c.file});
+        o.extraEnv = {"IMGLOOK_DISPLAY=symbols", "COLORTERM=truecolor"};
+        o.stdinFromNull = c.stdinFromNull;
+        PtySession s(o);
+        switch (c.stage) {
+            case Stage::Start:
+                break;
+            case Stage::ReportWait:
+                ASSERT_TRUE(s.WaitFor(kReportPrompt));
+                break;
+            case Stage::PictureWait:
+                ASSERT_TRUE(s.WaitFor(kReportPrompt));
+                s.Send("k");
+                ASSERT_TRUE(s.WaitFor("\x1b[?1049h"));
+                Sleep(300);
+                break;
+            case Stage::Drawing:
+                // A large terminal that reads nothing: the picture's output fills
+                // it, and the program waits in the middle of drawing.
+                ASSERT_TRUE(s.WaitFor(kReportPrompt));
+                s.Resize(300, 90, 300 * 8, 90 * 16);
+                s.Send("k");
+                Sleep(400);
+                break;
+            case Stage::FailurePrompt:
+                ASSERT_TRUE(s.WaitFor(kFailurePrompt));
+                Sleep(300);
+                break;
         }
+        if (c.signal != 0)
+            s.Signal(c.signal);
+        else if (c.stage != Stage::Start)
+            s.Send("k");
         const int status = s.Wait();
         if (c.signal != 0) {
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
@@ -172,6 +229,10 @@ TEST_F(TerminalRun, EveryEndingRestoresTheTerminal) {
             EXPECT_EQ(ExitCode(status), c.exitCode);
         }
         ExpectTerminalAsFound(s);
+        EXPECT_TRUE(NormalScreenWithCursor(s.Screen()));
+        if (c.stage == Stage::Drawing) {
+            EXPECT_NE(s.Screen().find("\x1b[?1049h"), std::string::npos) << "it was drawing";
+        }
     }
 }
 
@@ -285,6 +346,50 @@ TEST_F(PictureAtTerminal, TerminalGoneEndsTheRunQuietly) {
     ASSERT_TRUE(s.WaitFor("\x1b[?1049h"));
     s.CloseTerminal();
     EXPECT_NE(s.Wait(5000), -1) << "the run ended by itself";
+}
+
+TEST_F(TerminalRun, FileChangedBeforeTheDisplay) {
+    // The display keeps the header of the report and reads whatever data the
+    // file then holds.
+    struct Case {
+        const char* what;
+        bool truncate;
+    };
+    for (const Case& c : {Case{"truncated", true}, Case{"replaced by a 640x350 card", false}}) {
+        SCOPED_TRACE(c.what);
+        dir_.Write("card.pcx", TestCardFile(480));
+        PtyOptions o = Options({"card.pcx"});
+        o.extraEnv = {"IMGLOOK_DISPLAY=none", "IMGLOOK_SNAPSHOT=" + dir_.Join("snap.png")};
+        PtySession s(o);
+        ASSERT_TRUE(s.WaitFor(kReportPrompt));
+        if (c.truncate)
+            ASSERT_EQ(truncate(dir_.Join("card.pcx").c_str(), 0), 0);
+        else
+            dir_.Write("card.pcx", TestCardFile(350));
+        s.Send("k");
+        ASSERT_TRUE(WaitForFile(dir_.Join("snap.png")));
+        Sleep(100);
+        s.Send("k");
+        EXPECT_EQ(ExitCode(s.Wait()), 0);
+        const test::RgbImage snap = test::ReadPng(dir_.Join("snap.png"));
+        ASSERT_EQ(snap.height, 480) << "the old header's mode";
+        const IndexedPicture card350 = TestCard(350);
+        const auto map = StandardColorMap();
+        bool same = true;
+        for (int y = 0; y < 480 && same; ++y) {
+            for (int x = 0; x < 640 && same; ++x) {
+                const bool fromCard = !c.truncate && y < 350;
+                const uint8_t index =
+                    fromCard ? card350.pixels[static_cast<size_t>(y * 640 + x)] : 0;
+                for (int k = 0; k < 3; ++k) {
+                    same = same && snap.rgb[static_cast<size_t>((y * 640 + x) * 3 + k)] ==
+                                       map[index * 3 + static_cast<size_t>(k)];
+                }
+            }
+        }
+        EXPECT_TRUE(same);
+        std::filesystem::remove(dir_.Join("snap.png"));
+    }
 }
 
 TEST(Options, HelpAndVersion) {

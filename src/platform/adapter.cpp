@@ -63,14 +63,15 @@ void SetVideoMode(VideoMode mode, CallSite) {
     ProgramState& p = Program();
     DisplayAdapter& a = p.adapter;
     p.startUp.screenUsed = true;
-    a.mode = mode;
-    a.mapMask = 0x0F;
+    // The memory comes first: when there is none, the mode stays as it was.
     if (mode == VideoMode::Text80x25) {
         a.memory.clear();
         a.memory.shrink_to_fit();
     } else {
         a.memory.assign(static_cast<size_t>(kPlaneCount * kPlaneSize), 0);
     }
+    a.mode = mode;
+    a.mapMask = 0x0F;
     LoadDefaultPalette(a);
     a.changed = true;
     for (auto& row : p.screen.cells) row.fill(' ');

@@ -1,5 +1,6 @@
 #include "platform/presenter.h"
 
+#include <fcntl.h>
 #include <png.h>
 #include <poll.h>
 #include <signal.h>
@@ -30,6 +31,25 @@ constexpr int kQueryCapMs = 500;
 constexpr int kDefaultCellWidth = 8, kDefaultCellHeight = 16;
 
 volatile sig_atomic_t gResized = 0;
+
+// Writes bytes within about a second, without blocking on a terminal that has
+// stopped reading; for a signal handler.
+void WriteSoon(int fd, std::string_view bytes) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0) return;
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    for (int tries = 0; !bytes.empty() && tries < 20; ++tries) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+        pollfd out{fd, POLLOUT, 0};
+        poll(&out, 1, 50);
+    }
+    fcntl(fd, F_SETFL, flags);
+}
 
 bool Drawing(const ProgramState& p) {
     return p.presenter.shown != DisplayForm::None && p.terminal.Connected();
@@ -230,12 +250,11 @@ void PresentScreen() {
 void LeaveGraphicsForSignal() {
     const ProgramState& p = Program();
     if (!p.presenter.alternateScreen || p.terminal.fd < 0) return;
-    static constexpr std::string_view kDelete = "\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
-    if (p.presenter.kittyImage) {
-        [[maybe_unused]] const ssize_t n = write(p.terminal.fd, kDelete.data(), kDelete.size());
-    }
-    [[maybe_unused]] const ssize_t n =
-        write(p.terminal.fd, kLeaveGraphics.data(), kLeaveGraphics.size());
+    // A string terminator first ends a picture that was cut off mid-way.
+    static constexpr std::string_view kDelete = "\x1b\\\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
+    static constexpr std::string_view kEnd = "\x1b\\\x1b[0m\x1b[?25h\x1b[?1049l";
+    if (p.presenter.kittyImage) WriteSoon(p.terminal.fd, kDelete);
+    WriteSoon(p.terminal.fd, kEnd);
 }
 
 void NoteResize() {

@@ -37,8 +37,8 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 void OnTerminatingSignal(int sig) {
     const ProgramState& p = Program();
-    LeaveGraphicsForSignal();
     if (p.startUp.termiosSaved) tcsetattr(p.keyboard.fd, TCSANOW, &p.startUp.terminalSettings);
+    LeaveGraphicsForSignal();
     signal(sig, SIG_DFL);
     raise(sig);
 }

@@ -112,10 +112,12 @@ void PtySession::Signal(int sig) {
     kill(pid_, sig);
 }
 
-void PtySession::Resize(int columns, int rows) {
+void PtySession::Resize(int columns, int rows, int pixelWidth, int pixelHeight) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_xpixel = static_cast<unsigned short>(pixelWidth);
+    size.ws_ypixel = static_cast<unsigned short>(pixelHeight);
     ioctl(master_, TIOCSWINSZ, &size);
 }
 

@@ -29,7 +29,7 @@ class PtySession {
     void Send(const std::string& keys);
     void Signal(int sig);
     // Gives the terminal a new size, as a window manager does.
-    void Resize(int columns, int rows);
+    void Resize(int columns, int rows, int pixelWidth = 0, int pixelHeight = 0);
     // The terminal goes away, as when its window is closed.
     void CloseTerminal();
     // Waits for the end; the wait status, or -1 after timeoutMs.

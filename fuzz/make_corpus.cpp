@@ -1,0 +1,81 @@
+// Writes the fuzz targets' seed corpora into FOLDER/run, FOLDER/keys and
+// FOLDER/names: the sample pictures, the decoder's edge cases, key and reply
+// sequences, and names of every kind.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "pcx_writer.h"
+
+namespace {
+
+using imglook::PcxHeader;
+
+int gCount = 0;
+
+void Put(const std::string& folder, const std::vector<uint8_t>& bytes) {
+    const std::string path = folder + "/seed" + std::to_string(++gCount);
+    imglook::WriteBytesToFile(path, bytes);
+}
+
+void Put(const std::string& folder, const std::string& text) {
+    Put(folder, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+std::vector<uint8_t> Lines(int16_t yMin, int16_t yMax, int16_t bytesPerLine, int16_t vRes,
+                           const std::vector<uint8_t>& data) {
+    PcxHeader h = imglook::StandardHeader(480);
+    h.yMin = yMin;
+    h.yMax = yMax;
+    h.bytesPerLine = bytesPerLine;
+    h.vRes = vRes;
+    return imglook::PcxFileBytes(h, data);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_corpus FOLDER\n");
+        return 2;
+    }
+    const std::string root = argv[1];
+    const std::string run = root + "/run", keys = root + "/keys", names = root + "/names";
+    for (const std::string& f : {root, run, keys, names}) mkdir(f.c_str(), 0755);
+
+    // Small pictures keep the fuzzer quick; the full cards show every path.
+    imglook::IndexedPicture small = imglook::TestCard(480);
+    small.height = 8;
+    small.pixels.resize(640 * 8);
+    Put(run, imglook::PcxFileBytes(imglook::StandardHeader(8), imglook::EncodePlanes(small)));
+    Put(run, imglook::TestCardFile(350));
+    Put(run, Lines(3, 3, 2, 480, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0x01, 0x02}));
+    Put(run, Lines(0, 0, 2, 350, {0xC3, 0x7F, 0x05}));
+    Put(run, Lines(0, 1, 2, 480, {0, 0, 0, 0, 0, 0, 0, 0xC3, 0x11, 0x22}));
+    Put(run, Lines(0, 0, 1, 480, {0xC0, 0x55, 0x07}));
+    Put(run, Lines(820, 820, 1, 480, {1, 2, 3, 4}));
+    Put(run, Lines(-1, -1, 2, 480, {0x11, 0x22}));
+    Put(run, Lines(0, 3, 0, 480, {0xC5, 0xAB}));
+    Put(run, Lines(0, 1, 81, 480, {0xFF, 0x11, 0xD2, 0x11}));
+    Put(run, Lines(-32768, 32767, 32767, 480, {}));
+    Put(run, Lines(0, 10, 80, 400, {0x01}));
+    Put(run, std::vector<uint8_t>{0x0A, 0x05});
+
+    for (const std::string& k :
+         {std::string("a"), std::string("\x1b[A\x1b[B\x1b[24~"), std::string("\x1bOP\x1b[[A"),
+          std::string("\x1b[1;5C\x1b"), std::string("\x1bP>|kitty(0.26)\x1b\\\x1b[?62;4c"),
+          std::string("\x1b[?1;0;16S\x1b[6;16;8t\x1b[?63;1;4c"), std::string("\x03\x1b\x1bx")}) {
+        Put(keys, k);
+    }
+    for (const std::string& n :
+         {std::string(" pics/card.pcx"), std::string(" a.pcx"), std::string("  mixed case.pcx"),
+          std::string(" link/card.pcx"), std::string(" loop"), std::string(" pics"),
+          std::string(" c:a.pcx"), std::string(" com1:9600,n,8,1"), std::string(" pipe:x"),
+          std::string(" *.pcx"), std::string(" missing/x"), std::string(" a.pcx/x"),
+          std::string(" a.pcx\rtail")}) {
+        Put(names, n);
+    }
+    return 0;
+}
