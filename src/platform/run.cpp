@@ -14,14 +14,6 @@
 namespace imglook {
 namespace {
 
-constexpr std::string_view kUsage =
-    "Usage: imglook FILE\n"
-    "Show the header of a 16-colour PCX file, then, after a key, the picture.\n"
-    "\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
-    "\n"
-    "Exit status: 0 when the run ends normally, 1 after a failure report.\n";
 
 void WriteTo(int fd, std::string_view text) {
     while (!text.empty()) {
@@ -39,6 +31,28 @@ void WriteError(std::string_view text) {
 }
 
 }  // namespace
+
+std::string UsageText() {
+    std::string text =
+        "Usage: imglook FILE\n"
+        "Show the header of a 16-colour PCX file, then, after a key, the picture in\n"
+        "the terminal as an EGA/VGA PC showed it. See imglook(1).\n"
+        "\n"
+        "  --help     show this text and exit\n"
+        "  --version  show the version and exit\n"
+        "\n"
+        "Environment:\n";
+    for (const EnvironmentSetting& e : kEnvironmentSettings) {
+        text += "  " + std::string(e.name) + "=" +
+                (e.values.empty() ? std::string("FILE.png") : std::string(e.values)) + "\n      " +
+                std::string(e.meaning) + "\n";
+    }
+    text += "\nExit status:\n";
+    for (const ExitStatusMeaning& s : kExitStatuses) {
+        text += "  " + std::to_string(s.status) + "  " + std::string(s.meaning) + "\n";
+    }
+    return text;
+}
 
 std::string CommandLineOf(int argc, const char* const* argv) {
     std::string line;
@@ -120,7 +134,7 @@ int RunProgram(const RunSetup& setup, void (*entry)()) {
 
 int Main(int argc, const char* const* argv, void (*entry)()) {
     if (argc == 2 && std::string_view(argv[1]) == "--help") {
-        WriteText(kUsage);
+        WriteText(UsageText());
         return 0;
     }
     if (argc == 2 && std::string_view(argv[1]) == "--version") {

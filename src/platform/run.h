@@ -2,7 +2,9 @@
 // start-up steps, and the exit status.
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "platform/presenter.h"
 
@@ -24,6 +26,31 @@ struct RunSetup {
     std::string snapshotPath;                     // IMGLOOK_SNAPSHOT
     TerminalEnvironment environment;
 };
+
+// The settings and exit statuses that --help, the manual and the README
+// describe; a test holds them to it.
+struct EnvironmentSetting {
+    std::string_view name;
+    std::string_view values;  // the accepted values, separated by '|'; empty for a file name
+    std::string_view meaning;
+};
+inline constexpr std::array<EnvironmentSetting, 2> kEnvironmentSettings{{
+    {"IMGLOOK_DISPLAY", "auto|kitty|iterm|sixel|symbols|none",
+     "how the picture reaches the terminal (auto: chosen from the terminal)"},
+    {"IMGLOOK_SNAPSHOT", "", "also write the graphics screen to this PNG file"},
+}};
+
+struct ExitStatusMeaning {
+    int status;
+    std::string_view meaning;
+};
+inline constexpr std::array<ExitStatusMeaning, 2> kExitStatuses{{
+    {0, "the run ended normally"},
+    {1, "a failure was reported, or the snapshot or other output could not be written"},
+}};
+
+// What --help prints.
+std::string UsageText();
 
 // The command tail that the PC would have passed: a blank, then the
 // arguments joined by single blanks; empty without arguments.
