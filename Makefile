@@ -29,14 +29,16 @@ bench: build
 	@$(BUILD)/imglook_bench
 
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
-sanitize: deps
+sanitize:
+	@./scripts/install-deps --clang
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DIMGLOOK_SANITIZE=ON -DIMGLOOK_BENCHMARKS=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 ctest --output-on-failure -j $(JOBS)
 
 # Each fuzz target for FUZZ_SECONDS from its seed corpus.
-fuzz: deps
+fuzz:
+	@./scripts/install-deps --clang
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DIMGLOOK_FUZZ=ON -DBUILD_TESTING=OFF -DIMGLOOK_BENCHMARKS=OFF >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)

@@ -195,6 +195,7 @@ void ZeroLines(int32_t first, int32_t last, int32_t bytesPerLine) {
 }  // namespace
 
 void DecodeImage() {
+    if (Program().adapter.mode == VideoMode::Text80x25) return;  // no planes to draw into
     const PcxHeader& h = Program().header;
     const int32_t last = h.yMax;
     const int32_t bytesPerLine = h.bytesPerLine;
