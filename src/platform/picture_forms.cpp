@@ -55,7 +55,11 @@ PictureBox FitPicture(int columns, int rows, int cellWidth, int cellHeight) {
 }
 
 std::vector<uint8_t> IndexedPng(const IndexedPicture16& picture) {
+    // Everything with a destructor comes before setjmp, which libpng's errors
+    // jump back to.
     std::vector<uint8_t> out;
+    std::vector<uint8_t> row(static_cast<size_t>((picture.width + 1) / 2));
+    std::array<png_color, 16> colours{};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
@@ -66,7 +70,6 @@ std::vector<uint8_t> IndexedPng(const IndexedPicture16& picture) {
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
                  static_cast<png_uint_32>(picture.height), 4, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    std::array<png_color, 16> colours{};
     for (size_t i = 0; i < colours.size(); ++i) {
         colours[i] = {picture.palette[i].red, picture.palette[i].green, picture.palette[i].blue};
     }
@@ -76,7 +79,6 @@ std::vector<uint8_t> IndexedPng(const IndexedPicture16& picture) {
     png_set_compression_strategy(png, 3 /* Z_RLE */);
     png_set_filter(png, 0, PNG_ALL_FILTERS);
     png_write_info(png, info);
-    std::vector<uint8_t> row(static_cast<size_t>((picture.width + 1) / 2));
     for (int y = 0; y < picture.height; ++y) {
         const uint8_t* source = picture.indexes.data() + static_cast<size_t>(y * picture.width);
         for (size_t x = 0; x < row.size(); ++x) {
