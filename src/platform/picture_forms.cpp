@@ -54,42 +54,52 @@ PictureBox FitPicture(int columns, int rows, int cellWidth, int cellHeight) {
     return box;
 }
 
-std::vector<uint8_t> IndexedPng(const IndexedPicture16& picture) {
-    // Everything with a destructor comes before setjmp, which libpng's errors
-    // jump back to.
-    std::vector<uint8_t> out;
-    std::vector<uint8_t> row(static_cast<size_t>((picture.width + 1) / 2));
-    std::array<png_color, 16> colours{};
+namespace {
+
+// libpng's errors jump back to setjmp, so this holds nothing with a destructor:
+// the caller owns the buffers.
+bool EncodeIndexedPng(const IndexedPicture16& picture, std::vector<uint8_t>* out, uint8_t* row,
+                      const png_color* colours) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
         png_destroy_write_struct(&png, &info);
-        return {};
+        return false;
     }
-    png_set_write_fn(png, &out, AppendToVector, NoFlush);
+    png_set_write_fn(png, out, AppendToVector, NoFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
                  static_cast<png_uint_32>(picture.height), 4, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    for (size_t i = 0; i < colours.size(); ++i) {
-        colours[i] = {picture.palette[i].red, picture.palette[i].green, picture.palette[i].blue};
-    }
-    png_set_PLTE(png, info, colours.data(), 16);
+    png_set_PLTE(png, info, colours, 16);
     // Run-length matching with adaptive filters packs the flat indexed picture
     // smallest for its time (the sample card: 5 KB in about 1 ms).
     png_set_compression_strategy(png, 3 /* Z_RLE */);
     png_set_filter(png, 0, PNG_ALL_FILTERS);
     png_write_info(png, info);
+    const auto width = static_cast<size_t>(picture.width);
     for (int y = 0; y < picture.height; ++y) {
-        const uint8_t* source = picture.indexes.data() + static_cast<size_t>(y * picture.width);
-        for (size_t x = 0; x < row.size(); ++x) {
-            const int high = source[2 * x];
-            const int low = 2 * x + 1 < static_cast<size_t>(picture.width) ? source[2 * x + 1] : 0;
-            row[x] = static_cast<uint8_t>(high << 4 | low);
+        const uint8_t* source = picture.indexes.data() + static_cast<size_t>(y) * width;
+        for (size_t x = 0; 2 * x < width; ++x) {
+            const int low = 2 * x + 1 < width ? source[2 * x + 1] : 0;
+            row[x] = static_cast<uint8_t>(source[2 * x] << 4 | low);
         }
-        png_write_row(png, row.data());
+        png_write_row(png, row);
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> IndexedPng(const IndexedPicture16& picture) {
+    std::vector<uint8_t> out;
+    std::vector<uint8_t> row(static_cast<size_t>((picture.width + 1) / 2));
+    std::array<png_color, 16> colours{};
+    for (size_t i = 0; i < colours.size(); ++i) {
+        colours[i] = {picture.palette[i].red, picture.palette[i].green, picture.palette[i].blue};
+    }
+    if (!EncodeIndexedPng(picture, &out, row.data(), colours.data())) return {};
     return out;
 }
 
