@@ -402,6 +402,17 @@ TEST(Options, HelpAndVersion) {
         EXPECT_EQ(ExitCode(s.Wait()), 0);
         EXPECT_TRUE(s.PipedOutput().starts_with(start)) << arg;
     }
+    // Any other tail is a file name.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--HELP"}, std::vector<std::string>{"--help", "x"},
+          std::vector<std::string>{"-h"}}) {
+        PtyOptions o;
+        o.args = args;
+        o.stdoutToPipe = true;
+        PtySession s(o);
+        EXPECT_EQ(ExitCode(s.Wait()), 1) << args[0];
+        EXPECT_NE(s.PipedOutput().find("File not found"), std::string::npos) << args[0];
+    }
 }
 
 }  // namespace
