@@ -89,8 +89,8 @@ TEST(Docs, ManualRendersCleanly) {
 
 TEST(Docs, InstallPutsTheProgramAndTheManualInPlace) {
     test::TempDir dir;
-    const std::string command = "cmake --install '" IMGLOOK_BUILD_DIR "' --prefix '" + dir.path() +
-                                "' >/dev/null";
+    const std::string command =
+        "cmake --install '" IMGLOOK_BUILD_DIR "' --prefix '" + dir.path() + "' >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_TRUE(std::filesystem::exists(dir.Join("bin/imglook")));
     EXPECT_TRUE(std::filesystem::exists(dir.Join("share/man/man1/imglook.1")));

@@ -14,7 +14,6 @@
 namespace imglook {
 namespace {
 
-
 void WriteTo(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t n = write(fd, text.data(), text.size());

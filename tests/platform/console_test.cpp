@@ -17,7 +17,9 @@ struct Cursor {
     bool operator==(const Cursor&) const = default;
 };
 
-Cursor CursorNow() { return {Program().screen.line, Program().screen.column}; }
+Cursor CursorNow() {
+    return {Program().screen.line, Program().screen.column};
+}
 
 // Moves the cursor to column c of line 1 by printing blanks.
 void StartAtColumn(int column) {
@@ -51,8 +53,8 @@ TEST(Console, NumbersAndTheFitRule) {
     std::string out;
     for (const Case& c : {Case{1, -32768, "-32768 ", {1, 8}}, Case{1, 0, " 0 ", {1, 4}},
                           Case{1, 32767, " 32767 ", {1, 8}}, Case{77, 12345, " 12345 ", {2, 8}},
-                          Case{76, 123, " 123 ", {1, 81}}, Case{77, 123, " 123 ", {2, 6}}, Case{74, -5, "-5 ", {1, 77}},
-                          Case{81, 1, " 1 ", {2, 4}}}) {
+                          Case{76, 123, " 123 ", {1, 81}}, Case{77, 123, " 123 ", {2, 6}},
+                          Case{74, -5, "-5 ", {1, 77}}, Case{81, 1, " 1 ", {2, 4}}}) {
         test::StartConsoleOnly(&out);
         StartAtColumn(c.from);
         FlushOutput();

@@ -66,7 +66,9 @@ TEST(FileAccess, NamesThatCannotBeOpened) {
         {" a|b", "Bad file name"},
         {" a\x1b[2Jb", "Bad file name"},
         {" a\x7f", "Bad file name"},
-        {" a\xc2\x9b" "2J", "Bad file name"},
+        {" a\xc2\x9b"
+         "2J",
+         "Bad file name"},
         {" ab:c", "Bad file name"},
         {" " + std::string(300, 'n'), "Bad file name"},
         {" c:x.pcx", "Device unavailable"},
@@ -108,7 +110,7 @@ TEST(FileAccess, NamesMatchWithoutRegardToCase) {
 }
 
 class OpenFile : public testing::Test {
-protected:
+  protected:
     void SetUp() override { test::StartConsoleOnly(&output_); }
     void TearDown() override { CloseFileQuietly(); }
 
@@ -148,7 +150,7 @@ TEST_F(OpenFile, LastByteThenZero) {
     EXPECT_EQ(Read(1), std::vector<uint8_t>{0});
     SeekFile(70000, CallSite::InspectRead);  // back across the read-ahead
     EXPECT_EQ(Read(2), (std::vector<uint8_t>{static_cast<uint8_t>(70000 % 256),
-                                            static_cast<uint8_t>(70001 % 256)}));
+                                             static_cast<uint8_t>(70001 % 256)}));
     EXPECT_EQ(Position(), 70001);
 }
 

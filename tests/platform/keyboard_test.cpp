@@ -7,7 +7,9 @@
 namespace imglook {
 namespace {
 
-std::string Ext(int code) { return std::string{'\0', static_cast<char>(code)}; }
+std::string Ext(int code) {
+    return std::string{'\0', static_cast<char>(code)};
+}
 
 DecodedKey Decode(const std::string& bytes, bool complete = false) {
     return DecodeKey(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
@@ -49,7 +51,7 @@ TEST(Keyboard, SequencesAreOneKey) {
         {"\x1b[1;5A", 6, Ext(0x48)},  // Ctrl-Up is still Up
         {"\x1b[99~", 5, Ext(0)},
         {"\x1b[<0;3;4M", 9, Ext(0)},  // a mouse report
-        {"\x1b[Ax", 3, Ext(0x48)},      // the next key stays
+        {"\x1b[Ax", 3, Ext(0x48)},    // the next key stays
         {"\x1bx", 2, Ext(0)},
         {"\x1b\x1b[A", 1, "\x1b"},
     };

@@ -9,7 +9,7 @@
 namespace imglook::test {
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -23,19 +23,19 @@ public:
     // The names in the folder and below it, sorted.
     std::vector<std::string> Listing() const;
 
-private:
+  private:
     std::string path_;
 };
 
 // Makes the current folder another one for the lifetime of the object.
 class ScopedChdir {
-public:
+  public:
     explicit ScopedChdir(const std::string& folder);
     ~ScopedChdir();
     ScopedChdir(const ScopedChdir&) = delete;
     ScopedChdir& operator=(const ScopedChdir&) = delete;
 
-private:
+  private:
     std::string previous_;
 };
 
