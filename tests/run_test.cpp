@@ -236,6 +236,33 @@ TEST_F(TerminalRun, EveryEndingRestoresTheTerminal) {
     }
 }
 
+TEST_F(TerminalRun, FailureWhileThePictureIsDrawn) {
+    // The disk fails behind the header: the report comes on the graphics
+    // screen, the prompt waits, and the terminal comes back whole.
+    dir_.Write("FAILREAD.PCX", TestCardFile(350));
+    PtyOptions o = Options({"failread.pcx"});
+    o.extraEnv = {"IMGLOOK_DISPLAY=symbols", "LD_PRELOAD=" FAILING_READ_LIBRARY,
+                  "ASAN_OPTIONS=verify_asan_link_order=0"};
+    PtySession s(o);
+    ASSERT_TRUE(s.WaitFor(kReportPrompt)) << s.Screen();
+    s.Send("k");
+    ASSERT_TRUE(s.WaitFor(kFailurePrompt)) << s.Screen();
+    const std::string screen = s.Screen();
+    const size_t graphics = screen.find("\x1b[?1049h");
+    const size_t report = screen.find("Device I/O error in module IMGLOOK  at address 1B4E:0112");
+    ASSERT_NE(graphics, std::string::npos);
+    EXPECT_GT(report, graphics) << "reported on the graphics screen";
+    // An 80x25 terminal of unknown cell size: text line n of the 640x350
+    // screen stands on terminal row n.
+    EXPECT_NE(screen.find("\x1b[2;7H\x1b[0;97;40mDevice I/O error"), std::string::npos);
+    EXPECT_NE(screen.find("\x1b[4;7H\x1b[0;97;40mHit any key"), std::string::npos);
+    Sleep(400);
+    s.Send("k");
+    EXPECT_EQ(ExitCode(s.Wait()), 1);
+    ExpectTerminalAsFound(s);
+    EXPECT_TRUE(NormalScreenWithCursor(s.Screen()));
+}
+
 TEST_F(TerminalRun, ACursorKeyEndsOneWait) {
     PtySession s(Options({"card.pcx"}));
     ASSERT_TRUE(s.WaitFor(kReportPrompt));
