@@ -14,9 +14,13 @@
 #include "support/png_file.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
+#include "support/waiting.h"
 
 namespace imglook {
 namespace {
+
+using test::Sleep;
+using test::WaitForFile;
 
 using test::PtyOptions;
 using test::PtySession;
@@ -27,18 +31,6 @@ constexpr char kFailurePrompt[] = "Hit any key to return to system";
 
 int ExitCode(int status) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void Sleep(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-bool WaitForFile(const std::string& path) {
-    for (int waited = 0; waited < 5000; waited += 20) {
-        if (std::filesystem::exists(path)) return true;
-        Sleep(20);
-    }
-    return false;
 }
 
 class TerminalRun : public testing::Test {

@@ -16,9 +16,13 @@
 #include "pcx_writer.h"
 #include "support/png_file.h"
 #include "support/temp_dir.h"
+#include "support/waiting.h"
 
 namespace imglook {
 namespace {
+
+using test::Sleep;
+using test::WaitForFile;
 
 using test::RgbImage;
 
@@ -47,18 +51,6 @@ void Stop(pid_t pid) {
     if (pid <= 0) return;
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
-}
-
-bool WaitForFile(const std::string& path, int timeoutMs) {
-    for (int waited = 0; waited < timeoutMs; waited += 50) {
-        if (std::filesystem::exists(path)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
-void Sleep(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 RgbImage Screenshot(const std::string& display, const std::string& path) {

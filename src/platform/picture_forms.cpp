@@ -201,8 +201,7 @@ std::string SixelImage(const IndexedPicture16& picture, const PictureBox& box) {
     return out;
 }
 
-std::string SymbolsImage(const IndexedPicture16& picture, const PictureBox& box, int cellWidth,
-                         int cellHeight, SymbolColours colours) {
+std::vector<uint8_t> RgbPixels(const IndexedPicture16& picture) {
     std::vector<uint8_t> rgb(picture.indexes.size() * 3);
     for (size_t i = 0; i < picture.indexes.size(); ++i) {
         const Rgb c = picture.palette[picture.indexes[i] & 15];
@@ -210,6 +209,12 @@ std::string SymbolsImage(const IndexedPicture16& picture, const PictureBox& box,
         rgb[i * 3 + 1] = c.green;
         rgb[i * 3 + 2] = c.blue;
     }
+    return rgb;
+}
+
+std::string SymbolsImage(const IndexedPicture16& picture, const PictureBox& box, int cellWidth,
+                         int cellHeight, SymbolColours colours) {
+    const std::vector<uint8_t> rgb = RgbPixels(picture);
     ChafaSymbolMap* symbols = chafa_symbol_map_new();
     chafa_symbol_map_add_by_tags(
         symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));

@@ -34,6 +34,9 @@ PictureBox FitPicture(int columns, int rows, int cellWidth, int cellHeight);
 
 enum class SymbolColours : uint8_t { TrueColour, Indexed256, Indexed16 };
 
+// The picture as 8-bit RGB, 3 bytes a pixel, row after row.
+std::vector<uint8_t> RgbPixels(const IndexedPicture16& picture);
+
 // A 4-bit indexed PNG of the picture.
 std::vector<uint8_t> IndexedPng(const IndexedPicture16& picture);
 

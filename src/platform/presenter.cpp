@@ -186,13 +186,7 @@ void TakeSnapshot(ProgramState& p) {
     if (s.snapshotPath.empty() || s.snapshotTaken) return;
     s.snapshotTaken = true;
     const IndexedPicture16 picture = CurrentPicture(p.adapter);
-    std::vector<uint8_t> rgb(picture.indexes.size() * 3);
-    for (size_t i = 0; i < picture.indexes.size(); ++i) {
-        const Rgb c = picture.palette[picture.indexes[i]];
-        rgb[i * 3] = c.red;
-        rgb[i * 3 + 1] = c.green;
-        rgb[i * 3 + 2] = c.blue;
-    }
+    const std::vector<uint8_t> rgb = RgbPixels(picture);
     std::string reason;
     if (!WriteRgbPng(s.snapshotPath, picture.width, picture.height, rgb.data(), reason)) {
         s.snapshotFailed = true;
