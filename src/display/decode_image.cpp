@@ -6,9 +6,10 @@
 #include <span>
 #include <vector>
 
+#include "inspect/pcx_header.h"
 #include "platform/adapter.h"
 #include "platform/file_access.h"
-#include "platform/program.h"
+#include "platform/run_facts.h"
 
 namespace imglook {
 namespace {
@@ -195,8 +196,8 @@ void ZeroLines(int32_t first, int32_t last, int32_t bytesPerLine) {
 }  // namespace
 
 void DecodeImage() {
-    if (Program().adapter.mode == VideoMode::Text80x25) return;  // no planes to draw into
-    const PcxHeader& h = Program().header;
+    if (CurrentVideoMode() == VideoMode::Text80x25) return;  // no planes to draw into
+    const PcxHeader& h = ImageHeader();
     const int32_t last = h.yMax;
     const int32_t bytesPerLine = h.bytesPerLine;
     const int32_t partLength = std::max(bytesPerLine, 1);

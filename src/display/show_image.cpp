@@ -9,7 +9,7 @@
 #include "platform/console.h"
 #include "platform/file_access.h"
 #include "platform/keyboard.h"
-#include "platform/program.h"
+#include "platform/run_facts.h"
 
 namespace imglook {
 
@@ -17,7 +17,7 @@ void ShowImage() {
     DisplayTables tables;
     OpenBinaryFile(CommandTail(), CallSite::ShowOpen);
     ClearScreen();
-    if (!SetUpDisplay(Program().header, tables)) {
+    if (!SetUpDisplay(ImageHeader(), tables)) {
         CloseFile(CallSite::ShowClose);
         return;
     }

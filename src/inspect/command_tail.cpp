@@ -1,6 +1,6 @@
 #include "inspect/command_tail.h"
 
-#include "platform/program.h"
+#include "platform/run_facts.h"
 
 namespace imglook {
 
@@ -17,7 +17,7 @@ std::string CommandTailName(std::string_view tail) {
 }
 
 std::string CommandTail() {
-    return CommandTailName(Program().commandLine);
+    return CommandTailName(CommandLine());
 }
 
 }  // namespace imglook

@@ -10,7 +10,7 @@
 #include "platform/failure.h"
 #include "platform/file_access.h"
 #include "platform/keyboard.h"
-#include "platform/program.h"
+#include "platform/run_facts.h"
 
 namespace imglook {
 namespace {
@@ -59,18 +59,18 @@ void PrintHeaderReport(const PcxHeader& h, const std::string& name) {
 }
 
 void InspectFile() {
-    ProgramState& p = Program();
     const std::string name = CommandTail();
     OpenBinaryFile(name, CallSite::InspectOpen);
     std::array<uint8_t, kHeaderSize> bytes{};
     ReadBytes(bytes, CallSite::InspectRead);
-    p.header = HeaderFromBytes(bytes);
-    if (p.header.manufacturer != kPcxManufacturer) {
+    const PcxHeader header = HeaderFromBytes(bytes);
+    KeepImageHeader(header);
+    if (header.manufacturer != kPcxManufacturer) {
         PrintText("This is not a PCX file!", PrintEnding::EndOfLine);
         EndRun();
     }
     ClearScreen();
-    PrintHeaderReport(p.header, name);
+    PrintHeaderReport(header, name);
     CloseFile(CallSite::InspectClose);
     PrintText("Hit a key to display the file....", PrintEnding::EndOfLine);
     std::string key;

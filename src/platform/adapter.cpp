@@ -59,6 +59,10 @@ void FillPlane(uint8_t* plane, uint16_t offset, uint8_t value, size_t count) {
 
 }  // namespace
 
+VideoMode CurrentVideoMode() {
+    return Program().adapter.mode;
+}
+
 void SetVideoMode(VideoMode mode, CallSite) {
     ProgramState& p = Program();
     DisplayAdapter& a = p.adapter;

@@ -35,6 +35,8 @@ struct DisplayAdapter {
     bool changed = false;                          // the screen changed since it was last shown
 };
 
+VideoMode CurrentVideoMode();
+
 // Clears the screen and loads the mode's default palette.
 void SetVideoMode(VideoMode mode, CallSite site);
 

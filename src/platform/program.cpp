@@ -1,5 +1,7 @@
 #include "platform/program.h"
 
+#include "platform/run_facts.h"
+
 namespace imglook {
 namespace {
 
@@ -12,6 +14,18 @@ ProgramState& Instance() {
 
 ProgramState& Program() {
     return Instance();
+}
+
+std::string_view CommandLine() {
+    return Instance().commandLine;
+}
+
+const PcxHeader& ImageHeader() {
+    return Instance().header;
+}
+
+void KeepImageHeader(const PcxHeader& header) {
+    Instance().header = header;
 }
 
 void ResetProgram() {

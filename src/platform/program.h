@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+// The one include from above the platform: the header is a plain record that
+// the run keeps, and the platform does nothing with it but hold it.
 #include "inspect/pcx_header.h"
 #include "platform/adapter.h"
 #include "platform/console.h"

@@ -1,0 +1,18 @@
+// What inspect/ and display/ read and keep of the run's state, without the
+// state record itself.
+#pragma once
+
+#include <string_view>
+
+namespace imglook {
+
+struct PcxHeader;
+
+// The command tail, as the process received it.
+std::string_view CommandLine();
+
+// The header of the file this run shows.
+const PcxHeader& ImageHeader();
+void KeepImageHeader(const PcxHeader& header);
+
+}  // namespace imglook
