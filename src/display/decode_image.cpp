@@ -196,7 +196,7 @@ void ZeroLines(int32_t first, int32_t last, int32_t bytesPerLine) {
 }  // namespace
 
 void DecodeImage() {
-    if (CurrentVideoMode() == VideoMode::Text80x25) return;  // no planes to draw into
+    if (!ModeFacts(CurrentVideoMode()).graphics) return;  // no planes to draw into
     const PcxHeader& h = ImageHeader();
     const int32_t last = h.yMax;
     const int32_t bytesPerLine = h.bytesPerLine;

@@ -1,5 +1,6 @@
 #include "display/display_mode.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/console.h"
@@ -31,17 +32,16 @@ int32_t VgaPaletteValue(int16_t red, int16_t green, int16_t blue) {
 
 std::optional<VideoMode> SetUpDisplay(const PcxHeader& header, DisplayTables& t) {
     for (size_t k = 0; k < t.colorBytes.size(); ++k) t.colorBytes[k] = header.colorMap[k];
-    VideoMode mode;
-    if (header.vRes == 350) {
-        mode = VideoMode::Graphics640x350;
-    } else if (header.vRes == 480) {
-        mode = VideoMode::Graphics640x480;
-    } else {
+    const auto named = std::find_if(kVideoModes.begin(), kVideoModes.end(), [&](const auto& m) {
+        return m.graphics && m.height == header.vRes;
+    });
+    if (named == kVideoModes.end()) {
         PrintText("This file can not be displayed.", PrintEnding::EndOfLine);
         return std::nullopt;
     }
+    const VideoMode mode = named->mode;
     SetVideoMode(mode, CallSite::GraphicsModeSwitch);
-    const auto convert = mode == VideoMode::Graphics640x350 ? EgaPaletteValue : VgaPaletteValue;
+    const auto convert = named->usesDac ? VgaPaletteValue : EgaPaletteValue;
     for (size_t i = 0; i < t.paletteValues.size(); ++i) {
         t.paletteValues[i] =
             convert(t.colorBytes[3 * i], t.colorBytes[3 * i + 1], t.colorBytes[3 * i + 2]);

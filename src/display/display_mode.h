@@ -24,8 +24,9 @@ int32_t EgaPaletteValue(int16_t red, int16_t green, int16_t blue);
 // A DAC value red + green*256 + blue*65536, each component shifted to 6 bits.
 int32_t VgaPaletteValue(int16_t red, int16_t green, int16_t blue);
 
-// Switches to the mode that vRes names (350 or 480) and loads the converted
-// colour map; for any other vRes prints the refusal and returns nothing.
+// Switches to the graphics mode whose height vRes names (350 or 480) and loads
+// the colour map converted for it; for any other vRes prints the refusal and
+// returns nothing.
 std::optional<VideoMode> SetUpDisplay(const PcxHeader& header, DisplayTables& tables);
 
 }  // namespace imglook

@@ -11,24 +11,24 @@
 namespace imglook {
 namespace {
 
-constexpr std::array<uint8_t, 16> kDefaultPalette{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
-                                                  0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
-
-// The 6-bit level (0, 21, 42 or 63) of one channel of a palette register value.
-uint8_t RegisterLevel(uint8_t value, int primaryBit, int secondaryBit) {
-    const int level = 2 * ((value >> primaryBit) & 1) + ((value >> secondaryBit) & 1);
-    return static_cast<uint8_t>(level * 21);
+// The red, green and blue levels (each 0 to 3) of an rgbRGB value, each level
+// times step.
+std::array<uint8_t, 3> RgbrgbLevels(uint8_t value, int step) {
+    const auto level = [value, step](int primaryBit, int secondaryBit) {
+        return static_cast<uint8_t>((2 * (value >> primaryBit & 1) + (value >> secondaryBit & 1)) *
+                                    step);
+    };
+    return {level(2, 5), level(1, 4), level(0, 3)};
 }
 
 void LoadDefaultPalette(DisplayAdapter& a) {
-    if (a.mode == VideoMode::Graphics640x480) {
-        for (size_t i = 0; i < 16; ++i) {
-            a.paletteRegisters[i] = static_cast<uint8_t>(i);
-            const uint8_t v = kDefaultPalette[i];
-            a.dac[i] = {RegisterLevel(v, 2, 5), RegisterLevel(v, 1, 4), RegisterLevel(v, 0, 3)};
-        }
-    } else {
+    if (!ModeFacts(a.mode).usesDac) {
         a.paletteRegisters = kDefaultPalette;
+        return;
+    }
+    for (size_t i = 0; i < 16; ++i) {
+        a.paletteRegisters[i] = static_cast<uint8_t>(i);
+        a.dac[i] = RgbrgbLevels(kDefaultPalette[i], 21);  // 6-bit levels 0, 21, 42, 63
     }
 }
 
@@ -68,11 +68,11 @@ void SetVideoMode(VideoMode mode, CallSite) {
     DisplayAdapter& a = p.adapter;
     p.startUp.screenUsed = true;
     // The memory comes first: when there is none, the mode stays as it was.
-    if (mode == VideoMode::Text80x25) {
+    if (ModeFacts(mode).graphics) {
+        a.memory.assign(static_cast<size_t>(kPlaneCount * kPlaneSize), 0);
+    } else {
         a.memory.clear();
         a.memory.shrink_to_fit();
-    } else {
-        a.memory.assign(static_cast<size_t>(kPlaneCount * kPlaneSize), 0);
     }
     a.mode = mode;
     a.mapMask = 0x0F;
@@ -85,7 +85,7 @@ void SetVideoMode(VideoMode mode, CallSite) {
 }
 
 bool PaletteFits(VideoMode mode, std::span<const int32_t, 16> values) {
-    const bool dac = mode == VideoMode::Graphics640x480;
+    const bool dac = ModeFacts(mode).usesDac;
     return std::all_of(values.begin(), values.end(), [dac](int32_t v) {
         return dac ? (v & ~0x3F3F3F) == 0 : v >= 0 && v <= 0x3F;
     });
@@ -93,8 +93,8 @@ bool PaletteFits(VideoMode mode, std::span<const int32_t, 16> values) {
 
 void LoadPalette(std::span<const int32_t, 16> values, CallSite site) {
     DisplayAdapter& a = Program().adapter;
-    const bool dac = a.mode == VideoMode::Graphics640x480;
-    if (a.mode == VideoMode::Text80x25 || !PaletteFits(a.mode, values)) {
+    const bool dac = ModeFacts(a.mode).usesDac;
+    if (!ModeFacts(a.mode).graphics || !PaletteFits(a.mode, values)) {
         RaiseFailure(FailureCode::IllegalFunctionCall, site);
     }
     for (int i = 15; i >= 0; --i) {
@@ -160,39 +160,29 @@ uint8_t PlaneByte(const DisplayAdapter& a, int plane, uint16_t offset) {
 }
 
 int ScreenHeight(VideoMode mode) {
-    switch (mode) {
-        case VideoMode::Graphics640x350:
-            return 350;
-        case VideoMode::Graphics640x480:
-            return 480;
-        case VideoMode::Text80x25:
-            return 0;
-    }
-    return 0;
+    return ModeFacts(mode).height;
 }
 
 Rgb ShownColour(const DisplayAdapter& a, int index) {
     const uint8_t reg = a.paletteRegisters[static_cast<size_t>(index & 15)];
-    std::array<uint8_t, 3> levels{};
-    if (a.mode == VideoMode::Graphics640x480) {
-        levels = a.dac[reg & 15];
+    if (ModeFacts(a.mode).usesDac) {
+        const std::array<uint8_t, 3>& levels = a.dac[reg & 15];
         const auto scale = [](uint8_t d) { return static_cast<uint8_t>((d * 255 + 31) / 63); };
         return {scale(levels[0]), scale(levels[1]), scale(levels[2])};
     }
-    const auto level = [reg](int primary, int secondary) {
-        return static_cast<uint8_t>((2 * (reg >> primary & 1) + (reg >> secondary & 1)) * 85);
-    };
-    return {level(2, 5), level(1, 4), level(0, 3)};
+    const std::array<uint8_t, 3> levels = RgbrgbLevels(reg, 85);  // 8-bit levels 0 to 255
+    return {levels[0], levels[1], levels[2]};
 }
 
 std::vector<uint8_t> IndexedScreen(const DisplayAdapter& a) {
-    const int height = ScreenHeight(a.mode);
-    std::vector<uint8_t> pixels(static_cast<size_t>(640 * height));
+    const VideoModeFacts& facts = ModeFacts(a.mode);
+    const int height = facts.height;
+    std::vector<uint8_t> pixels(static_cast<size_t>(facts.width * height));
     if (a.memory.empty()) return pixels;
     const uint8_t* planes[kPlaneCount];
     for (int p = 0; p < kPlaneCount; ++p) planes[p] = a.memory.data() + p * kPlaneSize;
     uint8_t* out = pixels.data();
-    for (int offset = 0; offset < height * kBytesPerScanLine; ++offset) {
+    for (int offset = 0; offset < height * facts.width / 8; ++offset) {
         const uint8_t b0 = planes[0][offset], b1 = planes[1][offset], b2 = planes[2][offset],
                       b3 = planes[3][offset];
         for (int bit = 7; bit >= 0; --bit) {

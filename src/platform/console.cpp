@@ -15,7 +15,7 @@ void BlankLine(TextScreen& s, int line) {
 
 // In a graphics mode the text lands on the picture; the presenter shows it.
 void WriteToTerminal(ProgramState& p, std::string_view bytes) {
-    if (p.adapter.mode == VideoMode::Text80x25)
+    if (!ModeFacts(p.adapter.mode).graphics)
         ChannelWrite(p.terminal, bytes);
     else
         p.presenter.textChanged = true;

@@ -52,7 +52,7 @@ void Pause(long nanoseconds) {
         AwaitPromptKey();
         WriteDirect("\r\n");
     }
-    if (p.startUp.screenUsed && p.adapter.mode != VideoMode::Text80x25) {
+    if (p.startUp.screenUsed && ModeFacts(p.adapter.mode).graphics) {
         SetVideoMode(VideoMode::Text80x25, CallSite::EndRestore);
     }
     FlushOutput();

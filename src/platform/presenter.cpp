@@ -119,7 +119,8 @@ void ChooseForm(ProgramState& p) {
 
 IndexedPicture16 CurrentPicture(const DisplayAdapter& a) {
     IndexedPicture16 picture;
-    picture.height = ScreenHeight(a.mode);
+    picture.width = ModeFacts(a.mode).width;
+    picture.height = ModeFacts(a.mode).height;
     picture.indexes = IndexedScreen(a);
     for (int i = 0; i < 16; ++i) picture.palette[static_cast<size_t>(i)] = ShownColour(a, i);
     return picture;
@@ -128,8 +129,9 @@ IndexedPicture16 CurrentPicture(const DisplayAdapter& a) {
 // The text of the graphics screen over the picture: text line n at the
 // terminal row where the picture's line n lies.
 std::string TextOverPicture(const ProgramState& p, const PictureBox& box) {
-    const int screenHeight = ScreenHeight(p.adapter.mode);
-    const int charHeight = p.adapter.mode == VideoMode::Graphics640x350 ? 14 : 16;
+    const VideoModeFacts& mode = ModeFacts(p.adapter.mode);
+    const int screenHeight = mode.height;
+    const int charHeight = mode.characterHeight;
     std::string out;
     for (int line = 1; line <= kScreenLines; ++line) {
         const std::string text = ScreenLine(p.screen, line);
@@ -213,7 +215,7 @@ void PresentModeSwitch() {
     PresenterState& s = p.presenter;
     s.snapshotTaken = false;
     s.textChanged = false;
-    if (p.adapter.mode != VideoMode::Text80x25) {
+    if (ModeFacts(p.adapter.mode).graphics) {
         if (!s.chosen) ChooseForm(p);
         if (Drawing(p) && !s.alternateScreen) {
             ChannelWrite(p.terminal, kEnterGraphics);
@@ -232,7 +234,7 @@ void PresentModeSwitch() {
 
 void PresentScreen() {
     ProgramState& p = Program();
-    if (p.adapter.mode == VideoMode::Text80x25) return;
+    if (!ModeFacts(p.adapter.mode).graphics) return;
     const bool resized = gResized != 0;
     gResized = 0;
     if (p.adapter.changed) TakeSnapshot(p);
