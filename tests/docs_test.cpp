@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
+#include "platform/display_forms.h"
 #include "platform/run.h"
 #include "support/temp_dir.h"
 
@@ -73,6 +76,30 @@ TEST(Docs, HelpManualAndReadmeAgree) {
     }
     EXPECT_NE(manual.find("\"imglook " IMGLOOK_VERSION "\""), std::string::npos)
         << "the manual names the project's version";
+}
+
+// Every form name that the manual documents for IMGLOOK_DISPLAY is one that
+// the program takes, and names that form; there is one name per form.
+TEST(Docs, DocumentedFormNamesAreTheProgramsNames) {
+    const std::string manual = Slurp(IMGLOOK_SOURCE_DIR "/docs/imglook.1");
+    const std::string item = Section(manual, ".B IMGLOOK_DISPLAY\n", ".TP");
+    ASSERT_FALSE(item.empty());
+    std::set<std::string> documented;
+    const std::regex value("\\.BR? ([a-z]+)");
+    for (auto m = std::sregex_iterator(item.begin(), item.end(), value);
+         m != std::sregex_iterator(); ++m) {
+        documented.insert((*m)[1]);
+    }
+    EXPECT_EQ(documented.size(), kDisplayForms.size());
+    for (const std::string& name : documented) {
+        const std::optional<DisplayForm> form = DisplayFormNamed(name);
+        ASSERT_TRUE(form.has_value()) << name;
+        EXPECT_EQ(FormRow(*form).name, name);
+    }
+    for (const char* unknown : {"Kitty", "symbol", "sixels", " none", "auto "}) {
+        EXPECT_FALSE(DisplayFormNamed(unknown).has_value()) << unknown;
+    }
+    EXPECT_EQ(DisplayFormNamed(""), DisplayForm::Auto);
 }
 
 TEST(Docs, ManualRendersCleanly) {

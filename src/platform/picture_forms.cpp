@@ -145,10 +145,6 @@ std::string KittyImage(const std::vector<uint8_t>& png, const PictureBox& box) {
     return out;
 }
 
-std::string KittyDelete() {
-    return "\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
-}
-
 std::string ItermImage(const std::vector<uint8_t>& png, const PictureBox& box) {
     return CursorTo(box.row, box.column) +
            "\x1b]1337;File=inline=1;size=" + std::to_string(png.size()) +
@@ -251,6 +247,22 @@ std::string SymbolsImage(const IndexedPicture16& picture, const PictureBox& box,
     chafa_canvas_config_unref(config);
     chafa_symbol_map_unref(symbols);
     return out;
+}
+
+std::string DrawKitty(const PictureDrawing& d) {
+    return KittyImage(IndexedPng(*d.picture), d.box);
+}
+
+std::string DrawIterm(const PictureDrawing& d) {
+    return ItermImage(IndexedPng(*d.picture), d.box);
+}
+
+std::string DrawSixel(const PictureDrawing& d) {
+    return SixelImage(*d.picture, d.box);
+}
+
+std::string DrawSymbols(const PictureDrawing& d) {
+    return SymbolsImage(*d.picture, d.box, d.cellWidth, d.cellHeight, d.colours);
 }
 
 }  // namespace imglook

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/adapter.h"
@@ -47,7 +48,7 @@ std::string Base64(const std::vector<uint8_t>& bytes);
 std::string KittyImage(const std::vector<uint8_t>& png, const PictureBox& box);
 
 // Removes the kitty image again.
-std::string KittyDelete();
+inline constexpr std::string_view kKittyDelete = "\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
 
 // iTerm2 inline image of the PNG, scaled by the terminal to the box.
 std::string ItermImage(const std::vector<uint8_t>& png, const PictureBox& box);
@@ -62,5 +63,20 @@ std::string SixelImage(const IndexedPicture16& picture, const PictureBox& box);
 // placed at its cell; cellWidth:cellHeight is the cell's aspect.
 std::string SymbolsImage(const IndexedPicture16& picture, const PictureBox& box, int cellWidth,
                          int cellHeight, SymbolColours colours);
+
+// One drawing of the picture, as every form's draw routine gets it: the
+// picture, its box, the terminal's cell size and, for symbols, the colours.
+struct PictureDrawing {
+    const IndexedPicture16* picture = nullptr;
+    PictureBox box;
+    int cellWidth = 1, cellHeight = 1;
+    SymbolColours colours = SymbolColours::Indexed16;
+};
+
+// The draw routines of the display forms' table.
+std::string DrawKitty(const PictureDrawing& drawing);
+std::string DrawIterm(const PictureDrawing& drawing);
+std::string DrawSixel(const PictureDrawing& drawing);
+std::string DrawSymbols(const PictureDrawing& drawing);
 
 }  // namespace imglook

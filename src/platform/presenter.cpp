@@ -156,26 +156,13 @@ void DrawPicture(ProgramState& p, bool pictureToo) {
     std::string out;
     if (pictureToo) {
         out += kBlackScreen;
-        const IndexedPicture16 picture = CurrentPicture(p.adapter);
-        switch (s.shown) {
-            case DisplayForm::Kitty:
-                if (s.kittyImage) out += KittyDelete();
-                out += KittyImage(IndexedPng(picture), box);
-                s.kittyImage = true;
-                break;
-            case DisplayForm::Iterm:
-                out += ItermImage(IndexedPng(picture), box);
-                break;
-            case DisplayForm::Sixel:
-                out += SixelImage(picture, box);
-                break;
-            case DisplayForm::Symbols:
-                out += SymbolsImage(picture, box, cellWidth, cellHeight,
-                                    ChooseSymbolColours(s.environment));
-                break;
-            case DisplayForm::Auto:
-            case DisplayForm::None:
-                break;
+        const DisplayFormRow& form = FormRow(s.shown);
+        if (s.erasePending) out += form.erase;
+        if (form.draw != nullptr) {
+            const IndexedPicture16 picture = CurrentPicture(p.adapter);
+            out += form.draw(
+                {&picture, box, cellWidth, cellHeight, ChooseSymbolColours(s.environment)});
+            s.erasePending = !form.erase.empty();
         }
     }
     out += TextOverPicture(p, box);
@@ -200,16 +187,6 @@ void TakeSnapshot(ProgramState& p) {
 
 }  // namespace
 
-std::optional<DisplayForm> DisplayFormNamed(std::string_view name) {
-    if (name.empty() || name == "auto") return DisplayForm::Auto;
-    if (name == "kitty") return DisplayForm::Kitty;
-    if (name == "iterm") return DisplayForm::Iterm;
-    if (name == "sixel") return DisplayForm::Sixel;
-    if (name == "symbols") return DisplayForm::Symbols;
-    if (name == "none") return DisplayForm::None;
-    return std::nullopt;
-}
-
 void PresentModeSwitch() {
     ProgramState& p = Program();
     PresenterState& s = p.presenter;
@@ -225,8 +202,8 @@ void PresentModeSwitch() {
         gResized = 0;
         return;
     }
-    if (s.kittyImage) ChannelWrite(p.terminal, KittyDelete());
-    s.kittyImage = false;
+    if (s.erasePending) ChannelWrite(p.terminal, FormRow(s.shown).erase);
+    s.erasePending = false;
     if (s.alternateScreen) ChannelWrite(p.terminal, kLeaveGraphics);
     s.alternateScreen = false;
     ChannelWrite(p.terminal, kClearText);
@@ -247,9 +224,12 @@ void LeaveGraphicsForSignal() {
     const ProgramState& p = Program();
     if (!p.presenter.alternateScreen || p.terminal.fd < 0) return;
     // A string terminator first ends a picture that was cut off mid-way.
-    static constexpr std::string_view kDelete = "\x1b\\\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
+    static constexpr std::string_view kStringTerminator = "\x1b\\";
     static constexpr std::string_view kEnd = "\x1b\\\x1b[0m\x1b[?25h\x1b[?1049l";
-    if (p.presenter.kittyImage) WriteSoon(p.terminal.fd, kDelete);
+    if (p.presenter.erasePending) {
+        WriteSoon(p.terminal.fd, kStringTerminator);
+        WriteSoon(p.terminal.fd, FormRow(p.presenter.shown).erase);
+    }
     WriteSoon(p.terminal.fd, kEnd);
 }
 

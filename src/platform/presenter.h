@@ -3,16 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
+
+#include "platform/display_forms.h"
 
 namespace imglook {
-
-enum class DisplayForm : uint8_t { Auto, Kitty, Iterm, Sixel, Symbols, None };
-
-// The form named by IMGLOOK_DISPLAY; nothing for an unknown name.
-std::optional<DisplayForm> DisplayFormNamed(std::string_view name);
 
 // TERM, TERM_PROGRAM, LC_TERMINAL, COLORTERM and whether TMUX is set.
 struct TerminalEnvironment {
@@ -33,7 +28,7 @@ struct PresenterState {
     bool snapshotTaken = false;
     bool snapshotFailed = false;
     bool alternateScreen = false;  // the terminal shows its alternate screen
-    bool kittyImage = false;       // a kitty image stands on it
+    bool erasePending = false;     // a picture whose form has an erase stands on it
     bool textChanged = false;      // text written on the graphics screen since it was shown
 };
 

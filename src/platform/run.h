@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/display_forms.h"
 #include "platform/presenter.h"
 
 namespace imglook {
@@ -35,7 +36,7 @@ struct EnvironmentSetting {
     std::string_view meaning;
 };
 inline constexpr std::array<EnvironmentSetting, 2> kEnvironmentSettings{{
-    {"IMGLOOK_DISPLAY", "auto|kitty|iterm|sixel|symbols|none",
+    {"IMGLOOK_DISPLAY", kDisplayFormValues,
      "how the picture reaches the terminal (auto: chosen from the terminal)"},
     {"IMGLOOK_SNAPSHOT", "", "also write the graphics screen to this PNG file"},
 }};

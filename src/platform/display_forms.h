@@ -1,0 +1,88 @@
+// The forms the picture can take on a terminal, one row each: the name that
+// IMGLOOK_DISPLAY gives it, how it is drawn and how it is taken off again.
+// A new form is an enumerator and a row; --help, the presenter and the
+// signal-time clean-up all read the table.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/picture_forms.h"
+
+namespace imglook {
+
+enum class DisplayForm : uint8_t { Auto, Kitty, Iterm, Sixel, Symbols, None };
+
+struct DisplayFormRow {
+    DisplayForm form;
+    std::string_view name;  // the value of IMGLOOK_DISPLAY
+    // The picture in this form, placed in the drawing's box; null for Auto,
+    // which is settled before anything is drawn, and for None.
+    std::string (*draw)(const PictureDrawing& drawing);
+    // Takes a picture of this form off the terminal again, before it is drawn
+    // anew and when the text screen returns. Fixed bytes, so that a signal
+    // handler can send them; empty when clearing the screen is enough.
+    std::string_view erase;
+};
+
+inline constexpr std::array<DisplayFormRow, 6> kDisplayForms{{
+    {DisplayForm::Auto, "auto", nullptr, ""},
+    {DisplayForm::Kitty, "kitty", DrawKitty, kKittyDelete},
+    {DisplayForm::Iterm, "iterm", DrawIterm, ""},
+    {DisplayForm::Sixel, "sixel", DrawSixel, ""},
+    {DisplayForm::Symbols, "symbols", DrawSymbols, ""},
+    {DisplayForm::None, "none", nullptr, ""},
+}};
+
+static_assert(
+    [] {
+        for (size_t i = 0; i < kDisplayForms.size(); ++i) {
+            if (static_cast<size_t>(kDisplayForms[i].form) != i) return false;
+        }
+        return true;
+    }(),
+    "kDisplayForms has one row per DisplayForm, in its order");
+
+constexpr const DisplayFormRow& FormRow(DisplayForm form) {
+    return kDisplayForms[static_cast<size_t>(form)];
+}
+
+// The form named by IMGLOOK_DISPLAY (the empty value is auto); nothing for an
+// unknown name.
+constexpr std::optional<DisplayForm> DisplayFormNamed(std::string_view name) {
+    if (name.empty()) return DisplayForm::Auto;
+    for (const DisplayFormRow& row : kDisplayForms) {
+        if (row.name == name) return row.form;
+    }
+    return std::nullopt;
+}
+
+namespace detail {
+
+constexpr size_t JoinedFormNamesLength() {
+    size_t length = 0;
+    for (const DisplayFormRow& row : kDisplayForms) length += row.name.size() + 1;
+    return length - 1;
+}
+
+inline constexpr auto kJoinedFormNames = [] {
+    std::array<char, JoinedFormNamesLength()> text{};
+    size_t at = 0;
+    for (const DisplayFormRow& row : kDisplayForms) {
+        if (at > 0) text[at++] = '|';
+        for (char c : row.name) text[at++] = c;
+    }
+    return text;
+}();
+
+}  // namespace detail
+
+// Every form's name in the table's order, separated by '|'.
+inline constexpr std::string_view kDisplayFormValues{detail::kJoinedFormNames.data(),
+                                                     detail::kJoinedFormNames.size()};
+
+}  // namespace imglook
