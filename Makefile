@@ -1,4 +1,5 @@
-# Thin wrapper over CMake: `make run` shows the sample picture, `make test` runs every test.
+# Thin wrapper over CMake: `make run` builds the program and shows the sample
+# picture, `make test` builds everything and runs every test.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
@@ -6,7 +7,10 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test bench sanitize fuzz hardening clean
+.PHONY: all deps configure build program run test bench sanitize fuzz hardening clean
+
+# CMake's own progress lines are enough; no "Entering directory" from the makes below.
+MAKEFLAGS += --no-print-directory
 
 all: build
 
@@ -19,7 +23,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program and the sample pictures: the quickest way to a first run.
+program: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target imglook samples
+
+run: program
 	@$(BUILD)/imglook $(BUILD)/samples/testcard.pcx
 
 test: build
