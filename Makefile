@@ -25,7 +25,7 @@ build: configure
 
 # Only the program and the sample pictures: the quickest way to a first run.
 program: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target imglook samples
+	@cmake --build $(BUILD) -j $(JOBS) --target program
 
 run: program
 	@$(BUILD)/imglook $(BUILD)/samples/testcard.pcx
