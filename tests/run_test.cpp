@@ -140,6 +140,44 @@ TEST_F(TerminalRun, RedirectedInputThatEndsBeforeTheKey) {
     ExpectTerminalAsFound(s);
 }
 
+TEST_F(TerminalRun, BothStreamsRedirectedLeaveTheTerminalAlone) {
+    // A script at a terminal: `imglook F.PCX </dev/null | grep Reso`, or keys
+    // from a file. The run is headless and writes nothing to that terminal.
+    dir_.Write("keys", std::string("ab"));
+    struct Case {
+        const char* what;
+        const char* name;
+        bool keysFromFile;   // else /dev/null
+        std::string output;  // how standard output begins
+        int status;
+    };
+    const Case cases[] = {
+        {"report, input at its end", "card.pcx", false, "File: CARD.PCX\r\n", 0},
+        {"report and picture", "card.pcx", true, "File: CARD.PCX\r\n", 0},
+        {"not a PCX file", "notpcx.pcx", true, "This is not a PCX file!\r\n", 0},
+        {"failure", "missing.pcx", true, "\r\nFile not found in module IMGLOOK ", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string snapshot = dir_.Join("snap.png");
+        std::filesystem::remove(snapshot);
+        PtyOptions o = Options({c.name});
+        o.stdoutToPipe = true;
+        if (c.keysFromFile)
+            o.stdinFile = dir_.Join("keys");
+        else
+            o.stdinFromNull = true;
+        o.extraEnv = {"IMGLOOK_SNAPSHOT=" + snapshot};
+        PtySession s(o);
+        EXPECT_EQ(ExitCode(s.Wait()), c.status);
+        EXPECT_EQ(s.Screen(), "") << "nothing reaches the terminal";
+        EXPECT_TRUE(s.PipedOutput().starts_with(c.output)) << s.PipedOutput();
+        EXPECT_EQ(std::filesystem::exists(snapshot), std::string(c.what) == "report and picture")
+            << "the picture is made in memory all the same";
+        ExpectTerminalAsFound(s);
+    }
+}
+
 // Where a run is when it is ended.
 enum class Stage : uint8_t { ReportWait, PictureWait, Drawing, FailurePrompt, Start };
 

@@ -87,12 +87,17 @@ RunSetup SetupOfProcess(int argc, const char* const* argv) {
     s.keyboardIsTerminal = isatty(STDIN_FILENO) == 1;
     s.inputIsConsole = s.keyboardIsTerminal;
     s.outputIsConsole = isatty(STDOUT_FILENO) == 1;
+    // The screen is standard output when that is a terminal, else the
+    // controlling terminal, but only when a person at it gives the keys: with
+    // both streams redirected a script's terminal is left alone (headless).
     if (s.outputIsConsole) {
         s.terminalFd = STDOUT_FILENO;
     } else {
         s.stdoutFd = STDOUT_FILENO;
-        s.terminalFd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        s.ownsTerminalFd = s.terminalFd >= 0;
+        if (s.keyboardIsTerminal) {
+            s.terminalFd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            s.ownsTerminalFd = s.terminalFd >= 0;
+        }
     }
     return s;
 }

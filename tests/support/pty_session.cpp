@@ -53,6 +53,16 @@ PtySession::PtySession(const PtyOptions& options) {
             const int null = open("/dev/null", O_RDONLY);
             dup2(null, 0);
         }
+        if (!options.stdinFile.empty()) {
+            const int in = open(options.stdinFile.c_str(), O_RDONLY);
+            if (in < 0) _exit(126);
+            dup2(in, 0);
+        }
+        if (!options.stderrFile.empty()) {
+            const int err = open(options.stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (err < 0) _exit(126);
+            dup2(err, 2);
+        }
         if (options.stdoutToPipe) dup2(pipeFds[1], 1);
         closefrom(3);
         if (!options.workingDir.empty() && chdir(options.workingDir.c_str()) != 0) _exit(126);

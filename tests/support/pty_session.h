@@ -15,6 +15,8 @@ struct PtyOptions {
     std::string workingDir;             // empty: the test's own
     bool stdoutToPipe = false;          // standard output redirected, read with Output()
     bool stdinFromNull = false;         // standard input redirected from /dev/null
+    std::string stdinFile;              // standard input redirected from this file
+    std::string stderrFile;             // standard error redirected to this file
 };
 
 class PtySession {
