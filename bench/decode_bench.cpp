@@ -60,7 +60,7 @@ void DecodeLoop(benchmark::State& state, const PcxHeader& header, const std::str
     ResetProgram();
     Program().redirect.capture = &out;
     Program().header = header;
-    SetVideoMode(VideoMode::Graphics640x480, CallSite::GraphicsModeSwitch);
+    SetVideoMode(VideoMode::Graphics640x480);
     OpenBinaryFile(path, CallSite::ShowOpen);
     for (auto _ : state) {
         SeekFile(129, CallSite::ShowSeek);

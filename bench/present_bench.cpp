@@ -67,7 +67,7 @@ void BM_PlanesToIndexedPicture(benchmark::State& state) {
     ResetProgram();
     std::string out;
     Program().redirect.capture = &out;
-    SetVideoMode(VideoMode::Graphics640x480, CallSite::GraphicsModeSwitch);
+    SetVideoMode(VideoMode::Graphics640x480);
     FillVideoBytes(0, 0xA5, kPlaneSize);
     for (auto _ : state) {
         std::vector<uint8_t> indexes = IndexedScreen(Program().adapter);

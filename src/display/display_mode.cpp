@@ -40,7 +40,7 @@ std::optional<VideoMode> SetUpDisplay(const PcxHeader& header, DisplayTables& t)
         return std::nullopt;
     }
     const VideoMode mode = named->mode;
-    SetVideoMode(mode, CallSite::GraphicsModeSwitch);
+    SetVideoMode(mode);
     const auto convert = named->usesDac ? VgaPaletteValue : EgaPaletteValue;
     for (size_t i = 0; i < t.paletteValues.size(); ++i) {
         t.paletteValues[i] =

@@ -27,7 +27,7 @@ void ShowImage() {
     CloseFile(CallSite::ShowClose);
     std::string key;
     while (key.empty()) key = PollKey();
-    SetVideoMode(VideoMode::Text80x25, CallSite::TextModeSwitch);
+    SetVideoMode(VideoMode::Text80x25);
     ClearScreen();
 }
 

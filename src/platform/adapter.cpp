@@ -63,7 +63,7 @@ VideoMode CurrentVideoMode() {
     return Program().adapter.mode;
 }
 
-void SetVideoMode(VideoMode mode, CallSite) {
+void SetVideoMode(VideoMode mode) {
     ProgramState& p = Program();
     DisplayAdapter& a = p.adapter;
     p.startUp.screenUsed = true;

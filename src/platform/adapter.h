@@ -73,8 +73,10 @@ struct DisplayAdapter {
 
 VideoMode CurrentVideoMode();
 
-// Clears the screen and loads the mode's default palette.
-void SetVideoMode(VideoMode mode, CallSite site);
+// Clears the screen and loads the mode's default palette. Its one failure is
+// no memory for the planes, which the run reports as CallSite::Memory like
+// every other allocation, so it takes no call site.
+void SetVideoMode(VideoMode mode);
 
 // Whether every value is within the range of the mode's palette.
 bool PaletteFits(VideoMode mode, std::span<const int32_t, 16> values);

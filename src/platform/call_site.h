@@ -16,10 +16,7 @@ enum class CallSite : uint8_t {
     ShowSeek,
     DecodeRead,
     ShowClose,
-    GraphicsModeSwitch,
     PaletteLoad,
-    TextModeSwitch,
-    EndRestore,
     Count,
 };
 

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdio>
-#include <utility>
 
 #include "platform/adapter.h"
 #include "platform/console.h"
@@ -20,15 +19,47 @@ constexpr std::string_view kModuleName = "IMGLOOK ";  // always written whole, 8
 constexpr std::string_view kPrompt = "Hit any key to return to system";
 constexpr long kPromptPauseNs = 250'000'000;
 
-constexpr std::array<std::pair<uint8_t, std::string_view>, 19> kCatalogue{{
-    {5, "Illegal function call"},    {7, "Out of memory"},       {14, "Out of string space"},
-    {24, "Device timeout"},          {25, "Device fault"},       {27, "Out of paper"},
-    {52, "Bad file name or number"}, {53, "File not found"},     {54, "Bad file mode"},
-    {57, "Device I/O error"},        {63, "Bad record number"},  {64, "Bad file name"},
-    {67, "Too many files"},          {68, "Device unavailable"}, {70, "Permission denied"},
-    {71, "Disk not ready"},          {72, "Disk-media error"},   {75, "Path/File access error"},
-    {76, "Path not found"},
+struct CatalogueEntry {
+    FailureCode code;
+    std::string_view text;
+};
+
+// The text of every code but None; the numbers are the enumerators' own.
+constexpr std::array<CatalogueEntry, 19> kCatalogue{{
+    {FailureCode::IllegalFunctionCall, "Illegal function call"},
+    {FailureCode::OutOfMemory, "Out of memory"},
+    {FailureCode::OutOfStringSpace, "Out of string space"},
+    {FailureCode::DeviceTimeout, "Device timeout"},
+    {FailureCode::DeviceFault, "Device fault"},
+    {FailureCode::OutOfPaper, "Out of paper"},
+    {FailureCode::BadFileNameOrNumber, "Bad file name or number"},
+    {FailureCode::FileNotFound, "File not found"},
+    {FailureCode::BadFileMode, "Bad file mode"},
+    {FailureCode::DeviceIOError, "Device I/O error"},
+    {FailureCode::BadRecordNumber, "Bad record number"},
+    {FailureCode::BadFileName, "Bad file name"},
+    {FailureCode::TooManyFiles, "Too many files"},
+    {FailureCode::DeviceUnavailable, "Device unavailable"},
+    {FailureCode::PermissionDenied, "Permission denied"},
+    {FailureCode::DiskNotReady, "Disk not ready"},
+    {FailureCode::DiskMediaError, "Disk-media error"},
+    {FailureCode::PathFileAccessError, "Path/File access error"},
+    {FailureCode::PathNotFound, "Path not found"},
 }};
+
+// C++ cannot list an enum's members, so this checks what it can: no code twice,
+// None never, every text given.
+static_assert(
+    [] {
+        for (size_t i = 0; i < kCatalogue.size(); ++i) {
+            if (kCatalogue[i].code == FailureCode::None || kCatalogue[i].text.empty()) return false;
+            for (size_t j = 0; j < i; ++j) {
+                if (kCatalogue[j].code == kCatalogue[i].code) return false;
+            }
+        }
+        return true;
+    }(),
+    "kCatalogue: each failure code once, with a text");
 
 void Pause(long nanoseconds) {
     timespec left{0, nanoseconds};
@@ -53,7 +84,7 @@ void Pause(long nanoseconds) {
         WriteDirect("\r\n");
     }
     if (p.startUp.screenUsed && ModeFacts(p.adapter.mode).graphics) {
-        SetVideoMode(VideoMode::Text80x25, CallSite::EndRestore);
+        SetVideoMode(VideoMode::Text80x25);
     }
     FlushOutput();
     RestoreTerminal();
@@ -64,8 +95,8 @@ void Pause(long nanoseconds) {
 }  // namespace
 
 std::string_view FailureText(uint8_t code) {
-    for (const auto& [number, text] : kCatalogue) {
-        if (number == code) return text;
+    for (const CatalogueEntry& entry : kCatalogue) {
+        if (static_cast<uint8_t>(entry.code) == code) return entry.text;
     }
     return "Unprintable error";
 }

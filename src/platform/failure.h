@@ -10,6 +10,8 @@
 
 namespace imglook {
 
+// The numbers are the ones the catalogue knows them by; their texts are in
+// failure.cpp's catalogue, keyed by these names.
 enum class FailureCode : uint8_t {
     None = 0,
     IllegalFunctionCall = 5,

@@ -43,7 +43,7 @@ Decoded DecodeWithProgram(const test::TempDir& dir, const PcxHeader& header,
     std::string out;
     test::StartConsoleOnly(&out);
     Program().header = header;
-    SetVideoMode(VideoMode::Graphics640x480, CallSite::GraphicsModeSwitch);
+    SetVideoMode(VideoMode::Graphics640x480);
     FillVideoBytes(0, kUntouched, kPlaneSize);
     SetMapMask(0x0F);
     OpenBinaryFile(path, CallSite::ShowOpen);

@@ -12,16 +12,16 @@ namespace {
 TEST(Adapter, ModeSwitchClearsAndLoadsDefaults) {
     std::string out;
     test::StartConsoleOnly(&out);
-    SetVideoMode(VideoMode::Graphics640x350, CallSite::GraphicsModeSwitch);
+    SetVideoMode(VideoMode::Graphics640x350);
     FillVideoBytes(0, 0xFF, 1000);
-    SetVideoMode(VideoMode::Graphics640x480, CallSite::GraphicsModeSwitch);
+    SetVideoMode(VideoMode::Graphics640x480);
     const DisplayAdapter& a = Program().adapter;
     for (int p = 0; p < kPlaneCount; ++p) EXPECT_EQ(PlaneByte(a, p, 10), 0);
     EXPECT_EQ(a.mapMask, 0x0F);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(a.paletteRegisters[static_cast<size_t>(i)], i);
     EXPECT_EQ(ShownColour(a, 6), (Rgb{170, 85, 0}));
     EXPECT_EQ(ShownColour(a, 9), (Rgb{85, 85, 255}));
-    SetVideoMode(VideoMode::Graphics640x350, CallSite::GraphicsModeSwitch);
+    SetVideoMode(VideoMode::Graphics640x350);
     EXPECT_EQ(a.paletteRegisters[6], 0x14);
     EXPECT_EQ(ShownColour(a, 6), (Rgb{170, 85, 0}));
     EXPECT_EQ(ShownColour(a, 8), (Rgb{85, 85, 85}));
@@ -30,7 +30,7 @@ TEST(Adapter, ModeSwitchClearsAndLoadsDefaults) {
 TEST(Adapter, StoresGoThroughTheMapMask) {
     std::string out;
     test::StartConsoleOnly(&out);
-    SetVideoMode(VideoMode::Graphics640x480, CallSite::GraphicsModeSwitch);
+    SetVideoMode(VideoMode::Graphics640x480);
     SetMapMask(0x05);
     WriteVideoByte(100, 0xAB);
     SetMapMask(0x02);
@@ -77,7 +77,7 @@ TEST(Adapter, RefusedPaletteEndsTheRun) {
     std::string output;
     const int status = test::RunBody(
         [] {
-            SetVideoMode(VideoMode::Graphics640x350, CallSite::GraphicsModeSwitch);
+            SetVideoMode(VideoMode::Graphics640x350);
             std::array<int32_t, 16> values{};
             values[3] = 64;
             LoadPalette(values, CallSite::PaletteLoad);

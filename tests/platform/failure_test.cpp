@@ -14,12 +14,10 @@ namespace imglook {
 namespace {
 
 TEST(Failure, ReportForm) {
-    const FailureLocation at = LocationOf(CallSite::InspectOpen);
-    char location[10];
-    std::snprintf(location, sizeof location, "%04X:%04X", at.segment, at.offset);
     EXPECT_EQ(FailureReport(FailureCode::BadFileNameOrNumber, CallSite::InspectOpen),
-              std::string("\r\nBad file name or number in module IMGLOOK  at address ") + location +
-                  "\r\n");
+              "\r\nBad file name or number in module IMGLOOK  at address 1A2F:0031\r\n");
+    EXPECT_EQ(FailureReport(FailureCode::DeviceIOError, CallSite::DecodeRead),
+              "\r\nDevice I/O error in module IMGLOOK  at address 1B4E:0112\r\n");
 }
 
 TEST(Failure, CatalogueTexts) {
@@ -42,7 +40,7 @@ TEST(Failure, InGraphicsModeTheReportStandsOnTheSecondLine) {
     std::string screen;
     const int status = test::RunBodyAtTerminal(
         [] {
-            SetVideoMode(VideoMode::Graphics640x350, CallSite::GraphicsModeSwitch);
+            SetVideoMode(VideoMode::Graphics640x350);
             RaiseFailure(FailureCode::DeviceIOError, CallSite::DecodeRead);
         },
         "k", &screen, DisplayForm::Symbols);
