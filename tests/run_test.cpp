@@ -61,7 +61,7 @@ TEST_F(TerminalRun, ReportKeyAndNormalEnd) {
               std::string::npos);
     EXPECT_FALSE(test::SameSettings(s.Settings(), s.InitialSettings())) << "raw while running";
     s.Send("#");
-    Sleep(200);
+    ASSERT_TRUE(s.WaitFor("\x1b[?1049h")) << "the key was read: the graphics screen";
     EXPECT_TRUE(s.Running()) << "the picture waits for its own key";
     s.Send("#");
     EXPECT_EQ(ExitCode(s.Wait()), 0);
@@ -72,14 +72,12 @@ TEST_F(TerminalRun, ReportKeyAndNormalEnd) {
 TEST_F(TerminalRun, CtrlCIsAnOrdinaryKey) {
     PtySession s(Options({"card.pcx"}));
     ASSERT_TRUE(s.WaitFor(kReportPrompt));
+    // An ignored signal is dropped as it is sent; one that ends the process
+    // would end it before it reads the key sent after it.
     s.Signal(SIGINT);
-    Sleep(100);
-    EXPECT_TRUE(s.Running()) << "SIGINT does not interrupt";
     s.Send("\x03");
-    Sleep(100);
+    ASSERT_TRUE(s.WaitFor("\x1b[?1049h")) << "SIGINT does not interrupt; Ctrl-C is the key";
     s.Signal(SIGINT);
-    Sleep(100);
-    EXPECT_TRUE(s.Running());
     s.Send("\x03");
     EXPECT_EQ(ExitCode(s.Wait()), 0);
     ExpectTerminalAsFound(s);
@@ -294,11 +292,17 @@ TEST_F(TerminalRun, FailureWhileThePictureIsDrawn) {
 }
 
 TEST_F(TerminalRun, ACursorKeyEndsOneWait) {
-    PtySession s(Options({"card.pcx"}));
+    PtyOptions o = Options({"card.pcx"});
+    o.extraEnv = {"IMGLOOK_DISPLAY=symbols", "COLORTERM=truecolor"};
+    PtySession s(o);
     ASSERT_TRUE(s.WaitFor(kReportPrompt));
     s.Send("\x1b[A");
-    Sleep(300);
-    EXPECT_TRUE(s.Running()) << "one key, so the picture's wait goes on";
+    ASSERT_TRUE(s.WaitFor("\x1b[25;7H")) << "the picture, drawn as its key wait begins";
+    // A redraw comes from a later poll of the same wait, after the rest of the
+    // sequence would have ended it as keys.
+    s.Resize(120, 40);
+    s.Signal(SIGWINCH);
+    EXPECT_TRUE(s.WaitFor("\x1b[40;7H")) << "one key, so the picture's wait goes on";
     s.Send("\x1b[24~");
     EXPECT_EQ(ExitCode(s.Wait()), 0);
     ExpectTerminalAsFound(s);
@@ -337,8 +341,12 @@ TEST_F(PictureAtTerminal, RepliesNeverReachTheKeyWaits) {
     ASSERT_TRUE(s.WaitFor(kQueryEnd));
     s.Send(kKittyReply);
     ASSERT_TRUE(s.WaitFor("\x1b_Ga=T,f=100,")) << "kitty chosen from the reply";
-    Sleep(300);
-    EXPECT_TRUE(s.Running()) << "the reply is no key";
+    // The redraw comes from a later poll of the wait that a leaked reply
+    // would have ended.
+    s.Resize(100, 30);
+    s.Signal(SIGWINCH);
+    EXPECT_TRUE(s.WaitFor("\x1b[2J\x1b_Ga=d,d=I,i=1,q=2\x1b\\"))
+        << "the reply is no key: the wait goes on and redraws";
     s.Send("#");
     EXPECT_EQ(ExitCode(s.Wait()), 0);
     EXPECT_NE(s.Screen().find("\x1b_Ga=d,d=I,i=1,q=2\x1b\\\x1b[?25h\x1b[?1049l"), std::string::npos)
