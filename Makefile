@@ -7,7 +7,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build program run test bench sanitize fuzz hardening clean
+.PHONY: all deps configure build program run test package-check bench sanitize fuzz hardening clean
 
 # CMake's own progress lines are enough; no "Entering directory" from the makes below.
 MAKEFLAGS += --no-print-directory
@@ -30,8 +30,16 @@ program: configure
 run: program
 	@$(BUILD)/imglook $(BUILD)/samples/testcard.pcx
 
+# `deps` has installed what every test needs, so a test that does not run
+# (skipped or disabled) fails `make test`, as one that fails does.
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) --output-junit ctest-report.xml
+	@./scripts/all-tests-ran $(BUILD)/ctest-report.xml
+
+# The Debian package that cpack builds, checked by lintian: no error, no warning.
+package-check: build
+	@./scripts/install-deps --package
+	@./scripts/package-check $(BUILD)
 
 bench: build
 	@$(BUILD)/imglook_bench
@@ -42,7 +50,9 @@ sanitize:
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DIMGLOOK_SANITIZE=ON -DIMGLOOK_BENCHMARKS=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 ctest --output-on-failure -j $(JOBS)
+	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+		ctest --output-on-failure --no-tests=error -j $(JOBS) --output-junit ctest-report.xml
+	@./scripts/all-tests-ran $(ASAN_BUILD)/ctest-report.xml
 
 # Each fuzz target for FUZZ_SECONDS from its seed corpus.
 fuzz:

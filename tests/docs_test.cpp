@@ -25,6 +25,14 @@ std::string Slurp(const std::string& path) {
     return s.str();
 }
 
+// The content of a gzip-compressed file, or "" when it cannot be read.
+std::string Gunzip(const std::string& path) {
+    test::TempDir dir;
+    const std::string plain = dir.Join("plain");
+    if (std::system(("gzip -dc '" + path + "' >'" + plain + "'").c_str()) != 0) return "";
+    return Slurp(plain);
+}
+
 // The part of text from the heading on, up to the next heading of its kind.
 std::string Section(const std::string& text, const std::string& heading, const std::string& next) {
     const size_t start = text.find(heading);
@@ -114,13 +122,122 @@ TEST(Docs, ManualRendersCleanly) {
     EXPECT_EQ(std::system(("lexgrog '" + manual + "' >/dev/null").c_str()), 0) << "no NAME line";
 }
 
-TEST(Docs, InstallPutsTheProgramAndTheManualInPlace) {
+TEST(Docs, InstallPutsTheProgramTheManualAndThePackageFilesInPlace) {
     test::TempDir dir;
     const std::string command =
         "cmake --install '" IMGLOOK_BUILD_DIR "' --prefix '" + dir.path() + "' >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_TRUE(std::filesystem::exists(dir.Join("bin/imglook")));
-    EXPECT_TRUE(std::filesystem::exists(dir.Join("share/man/man1/imglook.1")));
+    for (const char* file : {"share/man/man1/imglook.1.gz", "share/doc/imglook/changelog.gz",
+                             "share/doc/imglook/copyright"}) {
+        EXPECT_TRUE(std::filesystem::exists(dir.Join(file))) << file;
+    }
+    const std::string sameManual = "gzip -dc '" + dir.Join("share/man/man1/imglook.1.gz") +
+                                   "' | cmp -s - '" IMGLOOK_SOURCE_DIR "/docs/imglook.1'";
+    EXPECT_EQ(std::system(sameManual.c_str()), 0) << "the installed manual is not the source's";
+    EXPECT_TRUE(Gunzip(dir.Join("share/doc/imglook/changelog.gz"))
+                    .starts_with("imglook (" IMGLOOK_VERSION ") "))
+        << "the Debian changelog's newest entry is the project's version";
+}
+
+TEST(Docs, LicenceIsNamedInTheReadmeTheManualAndTheCopyrightFile) {
+    const std::string licence = Slurp(IMGLOOK_SOURCE_DIR "/LICENSE");
+    ASSERT_TRUE(licence.starts_with("MIT License\n")) << "LICENSE holds the MIT licence";
+    const std::string notice = "\nCopyright (c) ";
+    const size_t start = licence.find(notice);
+    ASSERT_NE(start, std::string::npos) << "LICENSE names the copyright holder";
+    const size_t from = start + notice.size();
+    const std::string holder = licence.substr(from, licence.find('\n', from) - from);
+    ASSERT_TRUE(std::regex_match(holder, std::regex("\\d{4}(-\\d{4})? .+"))) << holder;
+
+    const std::string readme =
+        Section(Slurp(IMGLOOK_SOURCE_DIR "/README.md"), "## Licence", "\n## ");
+    EXPECT_NE(readme.find("MIT licence"), std::string::npos);
+    EXPECT_NE(readme.find("(LICENSE)"), std::string::npos);
+    EXPECT_NE(readme.find("Copyright (c) " + holder), std::string::npos);
+
+    const std::string manual = Slurp(IMGLOOK_SOURCE_DIR "/docs/imglook.1");
+    EXPECT_NE(manual.find(".SH AUTHORS"), std::string::npos);
+    const std::string manualCopyright = Section(manual, ".SH COPYRIGHT", ".SH ");
+    EXPECT_NE(manualCopyright.find("Copyright \\(co " + holder), std::string::npos);
+    EXPECT_NE(manualCopyright.find("MIT licence"), std::string::npos);
+    EXPECT_NE(manualCopyright.find("LICENSE"), std::string::npos);
+
+    // The copyright file holds the licence's own text, each line indented.
+    const std::string copyright = Slurp(IMGLOOK_BUILD_DIR "/package/copyright");
+    EXPECT_NE(copyright.find("\nCopyright: " + holder + "\n"), std::string::npos);
+    EXPECT_NE(copyright.find("\nLicense: Expat\n"), std::string::npos);
+    std::istringstream lines(licence.substr(licence.find("Permission is hereby granted")));
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_NE(copyright.find("\n " + (line.empty() ? "." : line) + "\n"), std::string::npos)
+            << line;
+    }
+}
+
+// scripts/debian-files on a made-up source: one Debian changelog entry per
+// version of CHANGELOG.md, newest first, dated with the right weekday, and
+// the refusals that stop the build.
+TEST(Docs, DebianChangelogIsMadeFromTheChangelogOfEachVersion) {
+    const std::string head =
+        "# Changelog\n\nSome words.\n\n## [Unreleased]\n\n### Added\n\n- Soon.\n\n";
+    const std::string good = head +
+                             "## [1.1.0] - 2024-02-29\n\n### Added\n\n- A `flag`, with an item"
+                             " that goes on\n  to a second line.\n\n### Fixed\n\n- A fault.\n\n"
+                             "## [1.0.0] - 2000-01-01\n\n### Added\n\n- The first thing.\n";
+    struct Case {
+        const char* what;
+        std::string changelog;
+        const char* version;
+        const char* result;  // the Debian changelog, or what the refusal says
+    };
+    const Case cases[] = {
+        {"two versions", good, "1.1.0",
+         "imglook (1.1.0) unstable; urgency=medium\n\n"
+         "  * Added:\n    - A flag, with an item that goes on\n      to a second line.\n"
+         "  * Fixed:\n    - A fault.\n\n"
+         " -- M <m@x.invalid>  Thu, 29 Feb 2024 00:00:00 +0000\n\n"
+         "imglook (1.0.0) unstable; urgency=medium\n\n"
+         "  * Added:\n    - The first thing.\n\n"
+         " -- M <m@x.invalid>  Sat, 01 Jan 2000 00:00:00 +0000\n"},
+        {"an older version", good, "1.2.0", "the newest version is 1.1.0, the project is 1.2.0"},
+        {"no version", head, "1.0.0", "has no version 1.0.0"},
+        {"no date", head + "## [1.0.0]\n\n- A thing.\n", "1.0.0", "a version heading is"},
+        {"no change", head + "## [1.0.0] - 2026-12-22\n\n## [0.9.0] - 2026-12-01\n\n- A.\n",
+         "1.0.0", "version 1.0.0 lists no change"},
+        {"a long line", head + "## [1.0.0] - 2026-12-22\n\n- " + std::string(75, 'x') + "\n",
+         "1.0.0", "line too long"},
+        {"loose text", head + "## [1.0.0] - 2026-12-22\n\nA thing.\n", "1.0.0",
+         "not a heading, item or continuation"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        std::filesystem::create_directory(dir.Join("docs"));
+        dir.Write("CHANGELOG.md", c.changelog);
+        dir.Write("LICENSE",
+                  "MIT License\n\nCopyright (c) 2026 someone\n\nPermission is granted.\n\nNo "
+                  "warranty.\n");
+        dir.Write("docs/imglook.1", ".TH IMGLOOK 1\n");
+        const std::string out = dir.Join("out");
+        const std::string command = "'" IMGLOOK_SOURCE_DIR "/scripts/debian-files' '" + dir.path() +
+                                    "' '" + out + "' " + c.version + " 'M <m@x.invalid>' 2>'" +
+                                    dir.Join("errors") + "'";
+        const int status = std::system(command.c_str());
+        const std::string errors = Slurp(dir.Join("errors"));
+        if (std::string_view(c.result).starts_with("imglook (")) {
+            ASSERT_EQ(status, 0) << c.what << ": " << errors;
+            EXPECT_EQ(Gunzip(out + "/changelog.gz"), c.result) << c.what;
+            EXPECT_EQ(Slurp(out + "/copyright"),
+                      "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+                      "Upstream-Name: imglook\n\nFiles: *\nCopyright: 2026 someone\n"
+                      "Comment: The MIT licence, as in the file LICENSE of the source.\n"
+                      "License: Expat\n Permission is granted.\n .\n No warranty.\n");
+            EXPECT_EQ(Gunzip(out + "/imglook.1.gz"), ".TH IMGLOOK 1\n");
+        } else {
+            EXPECT_NE(status, 0) << c.what;
+            EXPECT_NE(errors.find(c.result), std::string::npos) << c.what << ": " << errors;
+            EXPECT_FALSE(std::filesystem::exists(out + "/changelog.gz")) << c.what;
+        }
+    }
 }
 
 }  // namespace
