@@ -5,18 +5,17 @@
 #include "pcx_writer.h"
 #include "platform/picture_forms.h"
 #include "platform/program.h"
+#include "symbol_screen.h"
 
 namespace imglook {
 namespace {
 
 IndexedPicture16 Card() {
-    const IndexedPicture card = TestCard(480);
-    IndexedPicture16 p;
-    p.height = card.height;
-    p.indexes = card.pixels;
-    const auto map = StandardColorMap();
-    for (size_t i = 0; i < 16; ++i) p.palette[i] = {map[i * 3], map[i * 3 + 1], map[i * 3 + 2]};
-    return p;
+    return WithColours(TestCard(480), StandardColorMap());
+}
+
+IndexedPicture16 Photo() {
+    return WithColours(DitheredPhoto(480), PhotoColorMap());
 }
 
 const PictureBox kBox = FitPicture(160, 60, 8, 16);
@@ -48,19 +47,35 @@ void BM_Sixel(benchmark::State& state) {
 }
 BENCHMARK(BM_Sixel)->Unit(benchmark::kMillisecond);
 
-void BM_SymbolsTrueColour(benchmark::State& state) {
-    Measure(state, [](const IndexedPicture16& c) {
-        return SymbolsImage(c, kBox, 8, 16, SymbolColours::TrueColour);
-    });
+// Symbols of a picture: the time, the bytes, and the mean colour error of
+// the cells (and of their quarters) against the picture averaged over them.
+void Symbols(benchmark::State& state, const IndexedPicture16& picture, SymbolColours colours) {
+    std::string out;
+    for (auto _ : state) {
+        out = SymbolsImage(picture, kBox, colours);
+        benchmark::DoNotOptimize(out.data());
+    }
+    const SymbolScreen screen = PlaySymbols(out, 160, 60);
+    state.counters["bytes_sent"] = static_cast<double>(out.size());
+    state.counters["cell_error"] = MeanCellError(screen, kBox, picture);
+    state.counters["quadrant_error"] = MeanCellError(screen, kBox, picture, true);
 }
-BENCHMARK(BM_SymbolsTrueColour)->Unit(benchmark::kMillisecond);
 
-void BM_Symbols256(benchmark::State& state) {
-    Measure(state, [](const IndexedPicture16& c) {
-        return SymbolsImage(c, kBox, 8, 16, SymbolColours::Indexed256);
-    });
+void BM_Symbols(benchmark::State& state) {
+    const IndexedPicture16 picture = state.range(0) == 0 ? Card() : Photo();
+    const auto colours = static_cast<SymbolColours>(state.range(1));
+    state.SetLabel(std::string(state.range(0) == 0 ? "card" : "photo") +
+                   (colours == SymbolColours::TrueColour   ? " true colour"
+                    : colours == SymbolColours::Indexed256 ? " 256 colours"
+                                                           : " 16 colours"));
+    Symbols(state, picture, colours);
 }
-BENCHMARK(BM_Symbols256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Symbols)
+    ->ArgsProduct({{0, 1},
+                   {static_cast<int>(SymbolColours::TrueColour),
+                    static_cast<int>(SymbolColours::Indexed256),
+                    static_cast<int>(SymbolColours::Indexed16)}})
+    ->Unit(benchmark::kMillisecond);
 
 // The emulated planes read out as the indexed picture that every form starts from.
 void BM_PlanesToIndexedPicture(benchmark::State& state) {

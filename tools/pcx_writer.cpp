@@ -157,6 +157,86 @@ IndexedPicture TestCard(int height) {
     return p;
 }
 
+std::array<uint8_t, 48> PhotoColorMap() {
+    // Multiples of 4, which 6-bit DAC values show exactly.
+    return {0,   0,   0,   24,  40,  96,  60, 96,  180, 108, 140, 200, 176, 196, 228, 252,
+            236, 180, 236, 140, 60,  28,  64, 28,  48,  100, 40,  96,  148, 64,  140, 180,
+            100, 100, 88,  64,  144, 112, 76, 200, 172, 128, 32,  72,  88,  252, 252, 252};
+}
+
+IndexedPicture DitheredPhoto(int height) {
+    IndexedPicture p;
+    p.height = height;
+    p.pixels.assign(static_cast<size_t>(p.width * height), 0);
+    const auto map = PhotoColorMap();
+    // The scene in floating-point RGB, then Floyd-Steinberg into the 16 colours.
+    std::vector<double> rgb(static_cast<size_t>(p.width * height) * 3);
+    const auto ripple = [](double x, double y) {
+        return std::sin(x * 0.11 + std::sin(y * 0.07) * 3) * std::cos(y * 0.13 - x * 0.02);
+    };
+    for (int y = 0; y < height; ++y) {
+        const double v = (y + 0.5) / height;  // 0 at the top
+        for (int x = 0; x < p.width; ++x) {
+            const double u = (x + 0.5) / p.width;
+            const double hill = 0.55 + 0.08 * std::sin(u * 7.0) + 0.05 * std::sin(u * 17.0 + 1);
+            double r, g, b;
+            if (v < hill && v < 0.62) {  // sky, brighter towards the horizon, with a sun
+                r = 40 + 150 * v;
+                g = 70 + 140 * v;
+                b = 150 + 90 * v;
+                const double dx = (u - 0.72) * 4.0 / 3.0, dy = v - 0.2;
+                const double sun = std::exp(-(dx * dx + dy * dy) * 90);
+                r += 215 * sun;
+                g += 170 * sun;
+                b -= 40 * sun;
+            } else if (v < 0.8) {  // hills: greens and browns with texture
+                const double t = ripple(x, y);
+                r = 70 + 50 * t + 60 * (v - 0.6);
+                g = 110 + 40 * t - 80 * (v - 0.6);
+                b = 40 + 20 * t;
+            } else {  // water mirroring the sky
+                const double t = ripple(x * 0.5, y * 3.0);
+                r = 50 + 30 * t;
+                g = 90 + 30 * t;
+                b = 150 + 40 * t;
+            }
+            double* c = &rgb[static_cast<size_t>(y * p.width + x) * 3];
+            c[0] = r;
+            c[1] = g;
+            c[2] = b;
+        }
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            double* c = &rgb[static_cast<size_t>(y * p.width + x) * 3];
+            size_t best = 0;
+            double bestDistance = 1e30;
+            for (size_t i = 0; i < 16; ++i) {
+                double d = 0;
+                for (size_t k = 0; k < 3; ++k)
+                    d += (c[k] - map[i * 3 + k]) * (c[k] - map[i * 3 + k]);
+                if (d < bestDistance) {
+                    bestDistance = d;
+                    best = i;
+                }
+            }
+            p.pixels[static_cast<size_t>(y * p.width + x)] = static_cast<uint8_t>(best);
+            for (size_t k = 0; k < 3; ++k) {
+                const double e = c[k] - map[best * 3 + k];
+                const auto spread = [&](int dx, int dy, double w) {
+                    if (x + dx < 0 || x + dx >= p.width || y + dy >= height) return;
+                    rgb[static_cast<size_t>((y + dy) * p.width + x + dx) * 3 + k] += e * w;
+                };
+                spread(1, 0, 7.0 / 16);
+                spread(-1, 1, 3.0 / 16);
+                spread(0, 1, 5.0 / 16);
+                spread(1, 1, 1.0 / 16);
+            }
+        }
+    }
+    return p;
+}
+
 std::vector<uint8_t> TestCardFile(int height) {
     return PcxFileBytes(StandardHeader(height), EncodePlanes(TestCard(height)));
 }

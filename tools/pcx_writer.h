@@ -37,6 +37,13 @@ std::vector<uint8_t> PcxFileBytes(const PcxHeader& header, std::span<const uint8
 // The sample test card: bars of all 16 colours, a grid and circles.
 IndexedPicture TestCard(int height);
 
+// A photograph-like landscape (sky, sun, hills, water) error-diffused into
+// the 16 colours of PhotoColorMap: fine two-colour texture almost everywhere.
+IndexedPicture DitheredPhoto(int height);
+
+// The colours of DitheredPhoto, bytes 0 to 255 as a 640x480 picture shows them.
+std::array<uint8_t, 48> PhotoColorMap();
+
 // The whole PCX file of the test card at that height (350 or 480).
 std::vector<uint8_t> TestCardFile(int height);
 

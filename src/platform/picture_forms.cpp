@@ -1,10 +1,10 @@
 #include "platform/picture_forms.h"
 
-#include <chafa.h>
 #include <png.h>
 #include <sixel.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace imglook {
@@ -208,44 +208,354 @@ std::vector<uint8_t> RgbPixels(const IndexedPicture16& picture) {
     return rgb;
 }
 
-std::string SymbolsImage(const IndexedPicture16& picture, const PictureBox& box, int cellWidth,
-                         int cellHeight, SymbolColours colours) {
-    const std::vector<uint8_t> rgb = RgbPixels(picture);
-    ChafaSymbolMap* symbols = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(
-        symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
-    ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_geometry(config, box.columns, box.rows);
-    chafa_canvas_config_set_cell_geometry(config, std::max(cellWidth, 1), std::max(cellHeight, 1));
-    chafa_canvas_config_set_symbol_map(config, symbols);
-    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
-    chafa_canvas_config_set_canvas_mode(
-        config, colours == SymbolColours::TrueColour   ? CHAFA_CANVAS_MODE_TRUECOLOR
-                : colours == SymbolColours::Indexed256 ? CHAFA_CANVAS_MODE_INDEXED_240
-                                                       : CHAFA_CANVAS_MODE_INDEXED_16);
-    ChafaCanvas* canvas = chafa_canvas_new(config);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb.data(), picture.width,
-                                 picture.height, picture.width * 3);
-    ChafaTermInfo* term = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
-    GString* printed = chafa_canvas_print(canvas, term);
+namespace {
+
+// Quadrant block symbols by the quadrants they draw in the foreground colour:
+// bit 0 upper left, 1 upper right, 2 lower left, 3 lower right.
+constexpr std::array<std::string_view, 16> kQuadrantSymbols{
+    " ",      "\u2598", "\u259D", "\u2580", "\u2596", "\u258C", "\u259E", "\u259B",
+    "\u2597", "\u259A", "\u2590", "\u259C", "\u2584", "\u2599", "\u259F", "\u2588"};
+
+int Square(int v) {
+    return v * v;
+}
+
+int Distance2(const Rgb& a, const Rgb& b) {
+    return Square(a.red - b.red) + Square(a.green - b.green) + Square(a.blue - b.blue);
+}
+
+// Oklab lightness and the direction of its hue, for choosing among the 16
+// named colours: a colour keeps its lightness and its hue (a dull sky stays
+// blue, a grey stays grey).
+struct Perceived {
+    double lightness = 0, a = 0, b = 0;  // a, b: the hue as a unit vector
+    bool chromatic = false;
+};
+
+Perceived PerceivedColour(const Rgb& c) {
+    const auto linear = [](uint8_t v) {
+        const double x = v / 255.0;
+        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    const double r = linear(c.red), g = linear(c.green), b = linear(c.blue);
+    const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
+    const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
+    const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
+    Perceived p;
+    p.lightness = 0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s;
+    const double a = 1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s;
+    const double bb = 0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s;
+    const double chroma = std::hypot(a, bb);
+    p.chromatic = chroma >= 0.04;
+    if (p.chromatic) {
+        p.a = a / chroma;
+        p.b = bb / chroma;
+    }
+    return p;
+}
+
+// The nearest of the 16 named colours by lightness and hue, chromatic colours
+// among the chromatic ones and greys among the greys.
+uint8_t Nearest16(const Rgb& c) {
+    static const std::array<Perceived, 16> kNamed = [] {
+        std::array<Perceived, 16> named{};
+        for (size_t i = 0; i < named.size(); ++i) {
+            named[i] = PerceivedColour(TerminalColour(static_cast<int>(i)));
+        }
+        return named;
+    }();
+    const Perceived p = PerceivedColour(c);
+    uint8_t best = 0;
+    double bestDistance = 1e9;
+    for (size_t i = 0; i < kNamed.size(); ++i) {
+        const Perceived& n = kNamed[i];
+        if (n.chromatic != p.chromatic) continue;
+        const double hue = (p.a - n.a) * (p.a - n.a) + (p.b - n.b) * (p.b - n.b);
+        const double d = (p.lightness - n.lightness) * (p.lightness - n.lightness) + 0.2 * hue;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<uint8_t>(i);
+        }
+    }
+    return best;
+}
+
+constexpr std::array<int, 6> kCubeLevels{0, 95, 135, 175, 215, 255};
+
+int NearestCubeLevel(int v) {
+    int best = 0;
+    for (int i = 1; i < 6; ++i) {
+        if (std::abs(kCubeLevels[static_cast<size_t>(i)] - v) <
+            std::abs(kCubeLevels[static_cast<size_t>(best)] - v)) {
+            best = i;
+        }
+    }
+    return best;
+}
+
+// The nearest of the 6x6x6 cube and the 24 greys; the first 16 are left out,
+// since terminals let users change them.
+uint8_t Nearest256(const Rgb& c) {
+    const int r = NearestCubeLevel(c.red), g = NearestCubeLevel(c.green),
+              b = NearestCubeLevel(c.blue);
+    const auto cube = static_cast<uint8_t>(16 + 36 * r + 6 * g + b);
+    const int grey = std::clamp((c.red + c.green + c.blue) / 3 - 3, 0, 237) / 10;
+    const auto greyIndex = static_cast<uint8_t>(232 + std::min(grey, 23));
+    return Distance2(c, TerminalColour(greyIndex)) < Distance2(c, TerminalColour(cube)) ? greyIndex
+                                                                                        : cube;
+}
+
+void AppendNumber(std::string& out, unsigned n) {
+    char digits[10];
+    size_t length = sizeof digits;
+    do {
+        digits[--length] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    out.append(digits + length, sizeof digits - length);
+}
+
+// A colour in sixteenths of a step, so that means of means round once.
+struct FineColour {
+    int red = 0, green = 0, blue = 0;
+};
+
+constexpr int kFine = 16;
+
+// The colour as sent: its code (the RGB value itself or the index chosen) and
+// the colour it shows.
+struct SentColour {
+    uint32_t code = 0;
+    FineColour shown;
+};
+
+// Chooses and remembers the colour sent for each colour met, by its 15-bit
+// value, for the indexed forms.
+struct ColourChoice {
+    SymbolColours colours;
+    std::vector<uint16_t> chosen;  // 1 + index; 0 when not yet chosen
+
+    explicit ColourChoice(SymbolColours c)
+        : colours(c), chosen(c == SymbolColours::TrueColour ? 0 : 1 << 15) {}
+
+    SentColour Send(const FineColour& fine) {
+        const auto channel = [](int v) {
+            return static_cast<uint8_t>(std::clamp((v + kFine / 2) / kFine, 0, 255));
+        };
+        const Rgb c{channel(fine.red), channel(fine.green), channel(fine.blue)};
+        if (colours == SymbolColours::TrueColour) {
+            return {uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue,
+                    {c.red * kFine, c.green * kFine, c.blue * kFine}};
+        }
+        const size_t key =
+            size_t{c.red} >> 3 << 10 | size_t{c.green} >> 3 << 5 | size_t{c.blue} >> 3;
+        if (chosen[key] == 0) {
+            chosen[key] = static_cast<uint16_t>(
+                1 + (colours == SymbolColours::Indexed16 ? Nearest16(c) : Nearest256(c)));
+        }
+        const int index = chosen[key] - 1;
+        const Rgb shown = TerminalColour(index);
+        return {static_cast<uint32_t>(index),
+                {shown.red * kFine, shown.green * kFine, shown.blue * kFine}};
+    }
+};
+
+int64_t Norm2(const FineColour& c) {
+    return int64_t{c.red} * c.red + int64_t{c.green} * c.green + int64_t{c.blue} * c.blue;
+}
+
+FineColour Mean(const FineColour* colours, unsigned mask, bool inMask) {
+    int red = 0, green = 0, blue = 0, count = 0;
+    for (unsigned q = 0; q < 4; ++q) {
+        if (((mask >> q & 1) != 0) != inMask) continue;
+        red += colours[q].red;
+        green += colours[q].green;
+        blue += colours[q].blue;
+        ++count;
+    }
+    // Division by 1 to 4 as a multiplication, exact to well within a step.
+    static constexpr std::array<int, 5> kInverse{0, 65536, 32768, 21845, 16384};
+    const int inverse = kInverse[static_cast<size_t>(count)];
+    return {(red * inverse + 32768) >> 16, (green * inverse + 32768) >> 16,
+            (blue * inverse + 32768) >> 16};
+}
+
+void AppendColour(std::string& out, bool foreground, const SentColour& c, SymbolColours colours) {
+    switch (colours) {
+        case SymbolColours::TrueColour:
+            out += foreground ? "38;2;" : "48;2;";
+            AppendNumber(out, c.code >> 16);
+            out += ';';
+            AppendNumber(out, c.code >> 8 & 255);
+            out += ';';
+            AppendNumber(out, c.code & 255);
+            break;
+        case SymbolColours::Indexed256:
+            out += foreground ? "38;5;" : "48;5;";
+            AppendNumber(out, c.code);
+            break;
+        case SymbolColours::Indexed16:
+            AppendNumber(out, (foreground ? 30 : 40) + (c.code >= 8 ? 60 : 0) + c.code % 8);
+            break;
+    }
+}
+
+}  // namespace
+
+Rgb TerminalColour(int index) {
+    static constexpr std::array<Rgb, 16> kNamed{{{0, 0, 0},
+                                                 {205, 0, 0},
+                                                 {0, 205, 0},
+                                                 {205, 205, 0},
+                                                 {0, 0, 238},
+                                                 {205, 0, 205},
+                                                 {0, 205, 205},
+                                                 {229, 229, 229},
+                                                 {127, 127, 127},
+                                                 {255, 0, 0},
+                                                 {0, 255, 0},
+                                                 {255, 255, 0},
+                                                 {92, 92, 255},
+                                                 {255, 0, 255},
+                                                 {0, 255, 255},
+                                                 {255, 255, 255}}};
+    index = std::clamp(index, 0, 255);
+    if (index < 16) return kNamed[static_cast<size_t>(index)];
+    if (index >= 232) {
+        const auto v = static_cast<uint8_t>(8 + 10 * (index - 232));
+        return {v, v, v};
+    }
+    const int i = index - 16;
+    return {static_cast<uint8_t>(kCubeLevels[static_cast<size_t>(i / 36)]),
+            static_cast<uint8_t>(kCubeLevels[static_cast<size_t>(i / 6 % 6)]),
+            static_cast<uint8_t>(kCubeLevels[static_cast<size_t>(i % 6)])};
+}
+
+std::string SymbolsImage(const IndexedPicture16& picture, const PictureBox& box,
+                         SymbolColours colours) {
+    const int columns = std::max(box.columns, 1), rows = std::max(box.rows, 1);
+    // Where each quadrant column and row starts in the picture; each covers
+    // at least one pixel.
+    const auto starts = [](int quadrants, int pixels) {
+        std::vector<int> start(static_cast<size_t>(quadrants) + 1);
+        for (int q = 0; q <= quadrants; ++q) {
+            start[static_cast<size_t>(q)] = static_cast<int>(int64_t{q} * pixels / quadrants);
+        }
+        return start;
+    };
+    const std::vector<int> xs = starts(2 * columns, picture.width);
+    const std::vector<int> ys = starts(2 * rows, picture.height);
+    ColourChoice choice(colours);
+    struct Sum {
+        int red = 0, green = 0, blue = 0, count = 0;
+    };
+    std::vector<Sum> sums(static_cast<size_t>(2 * columns));
+    std::vector<FineColour> upper(sums.size()), lower(sums.size());
+    // The mean colour of each quadrant of quadrant row qy, as it would be sent
+    // in the indexed forms.
+    const std::array<Rgb, 16> palette = picture.palette;
+    const auto average = [&](int qy, std::vector<FineColour>& target) {
+        std::fill(sums.begin(), sums.end(), Sum{});
+        const int y0 = std::min(ys[static_cast<size_t>(qy)], picture.height - 1);
+        const int y1 = std::max(ys[static_cast<size_t>(qy) + 1], y0 + 1);
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* line = picture.indexes.data() +
+                                  static_cast<size_t>(y) * static_cast<size_t>(picture.width);
+            for (size_t qx = 0; qx < sums.size(); ++qx) {
+                const int x0 = std::min(xs[qx], picture.width - 1);
+                const int x1 = std::max(xs[qx + 1], x0 + 1);
+                int red = 0, green = 0, blue = 0;
+                for (int x = x0; x < x1; ++x) {
+                    const Rgb c = palette[line[x] & 15];
+                    red += c.red;
+                    green += c.green;
+                    blue += c.blue;
+                }
+                Sum& sum = sums[qx];
+                sum.red += red;
+                sum.green += green;
+                sum.blue += blue;
+                sum.count += x1 - x0;
+            }
+        }
+        for (size_t qx = 0; qx < sums.size(); ++qx) {
+            const Sum& s = sums[qx];
+            const float scale = static_cast<float>(kFine) / static_cast<float>(s.count);
+            const auto fine = [scale](int sum) {
+                return static_cast<int>(static_cast<float>(sum) * scale + 0.5f);
+            };
+            target[qx] = {fine(s.red), fine(s.green), fine(s.blue)};
+            if (colours != SymbolColours::TrueColour) target[qx] = choice.Send(target[qx]).shown;
+        }
+    };
+
     std::string out;
-    int row = box.row;
-    size_t start = 0;
-    const std::string_view text(printed->str, printed->len);
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        out += CursorTo(row++, box.column);
-        out.append(text.substr(start, end - start));
-        start = end + 1;
+    out.reserve(static_cast<size_t>(columns * rows) * 8);
+    uint32_t foreground = UINT32_MAX, background = UINT32_MAX;  // as last sent; none yet
+    for (int row = 0; row < rows; ++row) {
+        average(2 * row, upper);
+        average(2 * row + 1, lower);
+        out += CursorTo(box.row + row, box.column);
+        for (size_t column = 0; column < static_cast<size_t>(columns); ++column) {
+            const FineColour quadrant[4] = {upper[2 * column], upper[2 * column + 1],
+                                            lower[2 * column], lower[2 * column + 1]};
+            // The split of the quadrants into two groups, each shown in its
+            // mean colour, that is nearest them: the one with the largest
+            // sum of |group sum|^2 / group size (the spread within the groups
+            // is what is left of the total). The lower right quadrant is in
+            // the background group.
+            FineColour total;
+            for (const FineColour& q : quadrant) {
+                total.red += q.red;
+                total.green += q.green;
+                total.blue += q.blue;
+            }
+            unsigned mask = 0;
+            int64_t best = 3 * Norm2(total);  // 12 |sum|^2 / 4
+            for (unsigned m = 1; m < 8; ++m) {
+                FineColour inside;
+                for (unsigned q = 0; q < 3; ++q) {
+                    if ((m >> q & 1) == 0) continue;
+                    inside.red += quadrant[q].red;
+                    inside.green += quadrant[q].green;
+                    inside.blue += quadrant[q].blue;
+                }
+                const FineColour outside{total.red - inside.red, total.green - inside.green,
+                                         total.blue - inside.blue};
+                const int k = std::popcount(m);
+                const int64_t score = 12 / k * Norm2(inside) + 12 / (4 - k) * Norm2(outside);
+                if (score > best) {
+                    best = score;
+                    mask = m;
+                }
+            }
+            const FineColour fg = Mean(quadrant, mask, true), bg = Mean(quadrant, mask, false);
+            SentColour front = choice.Send(fg), back = choice.Send(bg);
+            if (mask == 0 || front.code == back.code) {
+                // One colour: a space in the background colour or a full
+                // block in the foreground colour, whichever is already set.
+                mask = back.code == background || back.code != foreground ? 0 : 15;
+                front = back;
+            } else if (int{front.code != foreground} + int{back.code != background} >
+                       int{back.code != foreground} + int{front.code != background}) {
+                std::swap(front, back);
+                mask ^= 15;
+            }
+            const bool setFront = mask != 0 && front.code != foreground;
+            const bool setBack = mask != 15 && back.code != background;
+            if (setFront || setBack) {
+                out += "\x1b[";
+                if (setFront) AppendColour(out, true, front, colours);
+                if (setFront && setBack) out += ';';
+                if (setBack) AppendColour(out, false, back, colours);
+                out += 'm';
+                if (setFront) foreground = front.code;
+                if (setBack) background = back.code;
+            }
+            out += kQuadrantSymbols[mask];
+        }
     }
     out += "\x1b[0m";
-    g_string_free(printed, TRUE);
-    chafa_term_info_unref(term);
-    chafa_canvas_unref(canvas);
-    chafa_canvas_config_unref(config);
-    chafa_symbol_map_unref(symbols);
     return out;
 }
 
@@ -262,7 +572,7 @@ std::string DrawSixel(const PictureDrawing& d) {
 }
 
 std::string DrawSymbols(const PictureDrawing& d) {
-    return SymbolsImage(*d.picture, d.box, d.cellWidth, d.cellHeight, d.colours);
+    return SymbolsImage(*d.picture, d.box, d.colours);
 }
 
 }  // namespace imglook

@@ -59,10 +59,16 @@ std::vector<uint8_t> ScaleNearest(const IndexedPicture16& picture, int width, in
 // Sixel of the picture at the box's pixel size, 16 colour registers.
 std::string SixelImage(const IndexedPicture16& picture, const PictureBox& box);
 
-// Block and space symbols, one line of output per row of the box, each row
-// placed at its cell; cellWidth:cellHeight is the cell's aspect.
-std::string SymbolsImage(const IndexedPicture16& picture, const PictureBox& box, int cellWidth,
-                         int cellHeight, SymbolColours colours);
+// The picture in half and quadrant block symbols, each row placed at its
+// cell: each cell shows the two colours, and the split between them, nearest
+// the mean colours of the four quarters of the picture it covers. Colours are
+// sent only when they change.
+std::string SymbolsImage(const IndexedPicture16& picture, const PictureBox& box,
+                         SymbolColours colours);
+
+// The colour that terminals show by default for a 256-colour index: xterm's
+// 16 named colours, the 6x6x6 cube and the 24 greys.
+Rgb TerminalColour(int index);
 
 // One drawing of the picture, as every form's draw routine gets it: the
 // picture, its box, the terminal's cell size and, for symbols, the colours.

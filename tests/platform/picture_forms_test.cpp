@@ -9,6 +9,7 @@
 
 #include "pcx_writer.h"
 #include "support/png_file.h"
+#include "symbol_screen.h"
 
 namespace imglook {
 namespace {
@@ -163,57 +164,93 @@ TEST(PictureForms, NearestNeighbourRule) {
     EXPECT_EQ(ScaleNearest(p, 2, 1), (std::vector<uint8_t>{2, 4}));
 }
 
-// The colour each cell of a symbols row shows where its symbol is a space
-// (background) or a full block (foreground).
-std::vector<Rgb> CellColours(const std::string& row) {
-    std::vector<Rgb> cells;
-    Rgb fg, bg;
-    for (size_t i = 0; i < row.size();) {
-        if (row[i] == '\x1b' && i + 1 < row.size() && row[i + 1] == '[') {
-            const size_t end = row.find_first_of("mH", i);
-            std::vector<int> n;
-            for (size_t at = i + 2; at < end;) {
-                n.push_back(std::atoi(row.c_str() + at));
-                at = row.find_first_of(";mH", at);
-                if (at == std::string::npos || at >= end) break;
-                ++at;
+IndexedPicture16 Uniform(Rgb colour) {
+    IndexedPicture16 p;
+    p.height = 480;
+    p.indexes.assign(640 * 480, 5);
+    p.palette[5] = colour;
+    return p;
+}
+
+TEST(PictureForms, SymbolsFillTheBoxNearThePicture) {
+    struct Case {
+        const char* what;
+        IndexedPicture16 picture;
+        SymbolColours colours;
+        double cellError;      // mean RGB distance of a cell from the picture averaged over it
+        double quadrantError;  // the same for each quarter of a cell
+    };
+    const Case cases[] = {
+        {"card, true colour", Card(480), SymbolColours::TrueColour, 0.5, 2},
+        {"card 350, true colour", Card(350), SymbolColours::TrueColour, 1, 3},
+        {"photo, true colour", WithColours(DitheredPhoto(480), PhotoColorMap()),
+         SymbolColours::TrueColour, 1, 4},
+        {"card, 256 colours", Card(480), SymbolColours::Indexed256, 8, 9},
+        {"photo, 256 colours", WithColours(DitheredPhoto(480), PhotoColorMap()),
+         SymbolColours::Indexed256, 30, 38},
+        {"card, 16 colours", Card(480), SymbolColours::Indexed16, 35, 36},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [columns, rows] :
+             {std::pair{160, 60}, std::pair{64, 24}, std::pair{77, 31}}) {
+            PictureBox box = FitPicture(columns + 9, rows + 3, 8, 16);
+            box.columns = columns;
+            box.rows = rows;
+            const std::string out = SymbolsImage(c.picture, box, c.colours);
+            const SymbolScreen screen = PlaySymbols(out, columns + 9, rows + 3);
+            EXPECT_EQ(screen.outside, 0) << c.what;
+            int written = 0, blocks = 0;
+            for (const SymbolCell& cell : screen.cells) {
+                written += cell.written;
+                blocks += cell.block;
             }
-            for (size_t k = 0; row[end] == 'm' && k < n.size(); ++k) {
-                if ((n[k] == 38 || n[k] == 48) && k + 4 < n.size() && n[k + 1] == 2) {
-                    const Rgb c{static_cast<uint8_t>(n[k + 2]), static_cast<uint8_t>(n[k + 3]),
-                                static_cast<uint8_t>(n[k + 4])};
-                    (n[k] == 38 ? fg : bg) = c;
-                    k += 4;
-                }
-            }
-            i = end + 1;
-            continue;
+            EXPECT_EQ(written, columns * rows) << c.what << ": each cell of the box, once";
+            EXPECT_EQ(blocks, written) << c.what << ": only spaces and block symbols";
+            EXPECT_TRUE(out.ends_with("\x1b[0m")) << c.what;
+            if (columns != 160) continue;
+            EXPECT_LT(MeanCellError(screen, box, c.picture), c.cellError) << c.what;
+            EXPECT_LT(MeanCellError(screen, box, c.picture, true), c.quadrantError) << c.what;
         }
-        const auto lead = static_cast<unsigned char>(row[i]);
-        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        const std::string symbol = row.substr(i, length);
-        cells.push_back(symbol == " " ? bg : symbol == "\u2588" ? fg : Rgb{1, 1, 1});
-        i += length;
     }
-    return cells;
 }
 
 TEST(PictureForms, SymbolsShowEachBarInItsColour) {
     const IndexedPicture16 card = Card(480);
     const PictureBox box = FitPicture(160, 60, 8, 16);
-    const std::string out = SymbolsImage(card, box, 8, 16, SymbolColours::TrueColour);
-    // Rows start with their cursor placement; the middle row lies inside the bars.
-    const std::string place = "\x1b[31;1H";
-    const size_t start = out.find(place);
-    ASSERT_NE(start, std::string::npos);
-    const size_t end = out.find("\x1b[32;1H");
-    const std::vector<Rgb> cells =
-        CellColours(out.substr(start + place.size(), end - start - place.size()));
-    ASSERT_EQ(cells.size(), 160u);
+    const SymbolScreen screen =
+        PlaySymbols(SymbolsImage(card, box, SymbolColours::TrueColour), 160, 60);
     for (int bar = 0; bar < 16; ++bar) {
-        const int cell = bar * 10 + 5;  // each bar is 40 pixels, 10 cells wide
-        const Rgb c = cells[static_cast<size_t>(cell)];
-        EXPECT_EQ(c, card.palette[static_cast<size_t>(bar)]) << "bar " << bar;
+        const SymbolCell& cell = screen.cells[30 * 160 + bar * 10 + 5];  // bars are 10 cells wide
+        EXPECT_EQ(MeanShown(cell), card.palette[static_cast<size_t>(bar)]) << "bar " << bar;
+    }
+}
+
+// Colours are sent only when they change, and in 16 colours the nearest by
+// lightness and hue.
+TEST(PictureForms, SymbolColoursSentOnceAndNearest) {
+    struct Case {
+        Rgb colour;
+        SymbolColours colours;
+        std::string sgr;
+    };
+    for (const Case& c : {
+             Case{{109, 142, 202}, SymbolColours::Indexed16, "\x1b[104m"},  // a dull sky: blue
+             Case{{40, 50, 110}, SymbolColours::Indexed16, "\x1b[44m"},     // a dark blue robe
+             Case{{28, 64, 28}, SymbolColours::Indexed16, "\x1b[42m"},      // dark green
+             Case{{170, 170, 170}, SymbolColours::Indexed16, "\x1b[100m"},  // grey stays grey
+             Case{{0, 0, 0}, SymbolColours::Indexed16, "\x1b[40m"},
+             Case{{255, 255, 255}, SymbolColours::Indexed16, "\x1b[107m"},
+             Case{{109, 142, 202}, SymbolColours::Indexed256, "\x1b[48;5;68m"},
+             Case{{128, 128, 128}, SymbolColours::Indexed256, "\x1b[48;5;244m"},
+             Case{{109, 142, 202}, SymbolColours::TrueColour, "\x1b[48;2;109;142;202m"},
+         }) {
+        const std::string out =
+            SymbolsImage(Uniform(c.colour), FitPicture(80, 24, 8, 16), c.colours);
+        EXPECT_EQ(out.find("\x1b[", 0), 0u);
+        size_t sgr = 0;
+        for (size_t at = out.find('m'); at != std::string::npos; at = out.find('m', at + 1)) ++sgr;
+        EXPECT_EQ(sgr, 2u) << c.sgr << ": one colour, then the reset";
+        EXPECT_NE(out.find("H" + c.sgr + " "), std::string::npos) << c.sgr;
     }
 }
 

@@ -1,0 +1,197 @@
+#include "symbol_screen.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace imglook {
+namespace {
+
+constexpr std::array<std::string_view, 16> kSymbols{
+    " ",      "\u2598", "\u259D", "\u2580", "\u2596", "\u258C", "\u259E", "\u259B",
+    "\u2597", "\u259A", "\u2590", "\u259C", "\u2584", "\u2599", "\u259F", "\u2588"};
+
+// The share of each quadrant that a block symbol covers in the foreground
+// colour; false when it is no block symbol.
+bool Coverage(std::string_view symbol, std::array<double, 4>& share) {
+    for (size_t q = 0; q < kSymbols.size(); ++q) {
+        if (kSymbols[q] != symbol) continue;
+        for (size_t bit = 0; bit < 4; ++bit) share[bit] = (q >> bit & 1) != 0 ? 1 : 0;
+        return true;
+    }
+    // Eighth blocks: lower ones U+2581-2587, left ones U+2589-258F, upper and
+    // right eighths U+2594, U+2595.
+    if (symbol.size() != 3 || symbol[0] != '\xE2' || symbol[1] != '\x96') return false;
+    const int code = static_cast<unsigned char>(symbol[2]) - 0x80;  // from U+2580
+    double lower = -1, left = -1;
+    if (code >= 1 && code <= 7) lower = code / 8.0;
+    if (code >= 9 && code <= 15) left = (16 - code) / 8.0;
+    if (code == 0x14) lower = 7 / 8.0;  // upper eighth: the background is below
+    if (code == 0x15) left = 7 / 8.0;
+    if (lower < 0 && left < 0) return false;
+    const auto half = [](double whole, bool first) {
+        return first ? std::clamp(whole * 2, 0.0, 1.0) : std::clamp(whole * 2 - 1, 0.0, 1.0);
+    };
+    if (lower >= 0) {
+        share = {half(lower, false), half(lower, false), half(lower, true), half(lower, true)};
+        if (code == 0x14) share = {1 - share[0], 1 - share[1], 1 - share[2], 1 - share[3]};
+    } else {
+        share = {half(left, true), half(left, false), half(left, true), half(left, false)};
+        if (code == 0x15) share = {1 - share[0], 1 - share[1], 1 - share[2], 1 - share[3]};
+    }
+    return true;
+}
+
+Rgb Mix(const Rgb& f, const Rgb& b, double share) {
+    const auto mix = [share](uint8_t x, uint8_t y) {
+        return static_cast<uint8_t>(std::lround(x * share + y * (1 - share)));
+    };
+    return {mix(f.red, b.red), mix(f.green, b.green), mix(f.blue, b.blue)};
+}
+
+std::vector<int> Parameters(std::string_view text) {
+    std::vector<int> n{0};
+    for (const char c : text) {
+        if (c == ';' || c == ':') {
+            n.push_back(0);
+        } else if (c >= '0' && c <= '9') {
+            n.back() = n.back() * 10 + (c - '0');
+        }
+    }
+    return n;
+}
+
+void ApplySgr(const std::vector<int>& n, SymbolCell& pen) {
+    for (size_t k = 0; k < n.size(); ++k) {
+        const int v = n[k];
+        if (v == 0) {
+            pen.foreground = TerminalColour(7);
+            pen.background = TerminalColour(0);
+        } else if (v >= 30 && v <= 37) {
+            pen.foreground = TerminalColour(v - 30);
+        } else if (v >= 90 && v <= 97) {
+            pen.foreground = TerminalColour(v - 90 + 8);
+        } else if (v >= 40 && v <= 47) {
+            pen.background = TerminalColour(v - 40);
+        } else if (v >= 100 && v <= 107) {
+            pen.background = TerminalColour(v - 100 + 8);
+        } else if ((v == 38 || v == 48) && k + 2 < n.size() && n[k + 1] == 5) {
+            (v == 38 ? pen.foreground : pen.background) = TerminalColour(n[k + 2]);
+            k += 2;
+        } else if ((v == 38 || v == 48) && k + 4 < n.size() && n[k + 1] == 2) {
+            (v == 38 ? pen.foreground : pen.background) = {static_cast<uint8_t>(n[k + 2]),
+                                                           static_cast<uint8_t>(n[k + 3]),
+                                                           static_cast<uint8_t>(n[k + 4])};
+            k += 4;
+        }
+    }
+}
+
+Rgb Average(const IndexedPicture16& p, int x0, int x1, int y0, int y1) {
+    x1 = std::max(x1, x0 + 1);
+    y1 = std::max(y1, y0 + 1);
+    int64_t r = 0, g = 0, b = 0, n = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const Rgb& c = p.palette[p.indexes[static_cast<size_t>(y * p.width + x)] & 15];
+            r += c.red;
+            g += c.green;
+            b += c.blue;
+            ++n;
+        }
+    }
+    return {static_cast<uint8_t>((r + n / 2) / n), static_cast<uint8_t>((g + n / 2) / n),
+            static_cast<uint8_t>((b + n / 2) / n)};
+}
+
+double Distance(const Rgb& a, const Rgb& b) {
+    const double r = a.red - b.red, g = a.green - b.green, bl = a.blue - b.blue;
+    return std::sqrt(r * r + g * g + bl * bl);
+}
+
+}  // namespace
+
+SymbolScreen PlaySymbols(std::string_view s, int columns, int rows) {
+    SymbolScreen screen;
+    screen.columns = columns;
+    screen.rows = rows;
+    screen.cells.resize(static_cast<size_t>(columns * rows));
+    SymbolCell pen;
+    int row = 0, column = 0;
+    for (size_t i = 0; i < s.size();) {
+        if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
+            size_t end = i + 2;
+            while (end < s.size() && (s[end] < 0x40 || s[end] > 0x7E)) ++end;
+            if (end >= s.size()) break;
+            const std::vector<int> n = Parameters(s.substr(i + 2, end - i - 2));
+            if (s[end] == 'm') ApplySgr(n, pen);
+            if (s[end] == 'H') {
+                row = std::max(n[0], 1) - 1;
+                column = (n.size() > 1 ? std::max(n[1], 1) : 1) - 1;
+            }
+            i = end + 1;
+            continue;
+        }
+        const auto lead = static_cast<unsigned char>(s[i]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const std::string_view symbol = s.substr(i, length);
+        i += length;
+        if (column >= columns || row >= rows) {
+            ++screen.outside;
+            continue;
+        }
+        SymbolCell& cell = screen.cells[static_cast<size_t>(row * columns + column)];
+        cell = pen;
+        cell.written = true;
+        cell.block = Coverage(symbol, cell.share);
+        ++column;
+    }
+    return screen;
+}
+
+Rgb MeanShown(const SymbolCell& cell) {
+    return Mix(cell.foreground, cell.background,
+               (cell.share[0] + cell.share[1] + cell.share[2] + cell.share[3]) / 4);
+}
+
+Rgb QuadrantShown(const SymbolCell& cell, int quadrant) {
+    return Mix(cell.foreground, cell.background, cell.share[static_cast<size_t>(quadrant)]);
+}
+
+double MeanCellError(const SymbolScreen& screen, const PictureBox& box,
+                     const IndexedPicture16& picture, bool quadrants) {
+    double total = 0;
+    int count = 0;
+    const int split = quadrants ? 2 : 1;
+    const int across = box.columns * split, down = box.rows * split;
+    for (int y = 0; y < down; ++y) {
+        for (int x = 0; x < across; ++x) {
+            const int row = box.row + y / split, column = box.column + x / split;
+            if (row >= screen.rows || column >= screen.columns) continue;
+            const SymbolCell& cell =
+                screen.cells[static_cast<size_t>(row * screen.columns + column)];
+            Rgb shown{255, 0, 255};
+            if (cell.written && cell.block) {
+                shown = quadrants ? QuadrantShown(cell, (y % 2) * 2 + x % 2) : MeanShown(cell);
+            }
+            const Rgb want =
+                Average(picture, x * picture.width / across, (x + 1) * picture.width / across,
+                        y * picture.height / down, (y + 1) * picture.height / down);
+            total += Distance(shown, want);
+            ++count;
+        }
+    }
+    return count == 0 ? 0 : total / count;
+}
+
+IndexedPicture16 WithColours(const IndexedPicture& picture, const std::array<uint8_t, 48>& map) {
+    IndexedPicture16 p;
+    p.width = picture.width;
+    p.height = picture.height;
+    p.indexes = picture.pixels;
+    for (size_t i = 0; i < 16; ++i) p.palette[i] = {map[i * 3], map[i * 3 + 1], map[i * 3 + 2]};
+    return p;
+}
+
+}  // namespace imglook

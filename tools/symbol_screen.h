@@ -1,0 +1,48 @@
+// What a terminal shows for a stream of block symbols, cell by cell, and how
+// near that is to the picture: for the symbol renderer's tests and benchmark.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "pcx_writer.h"
+#include "platform/picture_forms.h"
+
+namespace imglook {
+
+struct SymbolCell {
+    bool written = false;
+    bool block = false;  // a space or a block symbol
+    // The share of each quadrant in the foreground colour: upper left, upper
+    // right, lower left, lower right.
+    std::array<double, 4> share{};
+    Rgb foreground{229, 229, 229}, background{0, 0, 0};
+};
+
+struct SymbolScreen {
+    int columns = 0, rows = 0;
+    std::vector<SymbolCell> cells;
+    int outside = 0;  // symbols written past the last column or row
+};
+
+// Plays the stream on a blank screen of columns x rows cells: cursor
+// placement, colours (16, 256 and true colour, as TerminalColour shows the
+// indexed ones) and symbols.
+SymbolScreen PlaySymbols(std::string_view stream, int columns, int rows);
+
+// The colour a cell shows on average, and in one quadrant (0 to 3).
+Rgb MeanShown(const SymbolCell& cell);
+Rgb QuadrantShown(const SymbolCell& cell, int quadrant);
+
+// The mean distance in RGB between each cell of the box as shown and the
+// picture averaged over the same cell; with quadrants, between each quarter
+// cell and the picture averaged over that quarter.
+double MeanCellError(const SymbolScreen& screen, const PictureBox& box,
+                     const IndexedPicture16& picture, bool quadrants = false);
+
+// A picture of the writer's with the colours of a 48-byte colour map.
+IndexedPicture16 WithColours(const IndexedPicture& picture, const std::array<uint8_t, 48>& map);
+
+}  // namespace imglook
