@@ -2,6 +2,7 @@
 // statuses as the program's own list, and the manual is well formed.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "platform/display_forms.h"
+#include "platform/file_access.h"
 #include "platform/run.h"
 #include "support/temp_dir.h"
 
@@ -53,6 +55,25 @@ std::vector<std::string> Values(std::string_view values) {
     return out;
 }
 
+// Blanks and line ends as single blanks, letters in lower case.
+std::string Flattened(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == ' ' || c == '\n') {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+        } else {
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    return out;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
 TEST(Docs, HelpManualAndReadmeAgree) {
     const std::string manual = Slurp(IMGLOOK_SOURCE_DIR "/docs/imglook.1");
     const std::string readme = Slurp(IMGLOOK_SOURCE_DIR "/README.md");
@@ -74,14 +95,20 @@ TEST(Docs, HelpManualAndReadmeAgree) {
                 << name << "=" << value;
         }
     }
+    // The exit statuses in the words of the one list, and no others.
+    const std::string helpStatus = Flattened(Section(help, "Exit status:", "\n\n"));
     const std::string manualStatus = Section(manual, ".SH EXIT STATUS", ".SH ");
     const std::string readmeStatus = Section(readme, "Exit status", "\n\n");
     for (const ExitStatusMeaning& s : kExitStatuses) {
-        const std::string status = std::to_string(s.status);
-        EXPECT_NE(help.find("  " + status + "  "), std::string::npos) << status;
-        EXPECT_NE(manualStatus.find(".B " + status + "\n"), std::string::npos) << status;
-        EXPECT_NE(readmeStatus.find(status), std::string::npos) << status;
+        const std::string status = std::to_string(s.status), meaning = Flattened(s.meaning);
+        EXPECT_NE(helpStatus.find(status + " " + meaning), std::string::npos) << status;
+        EXPECT_NE(Flattened(manualStatus).find(".b " + status + " " + meaning), std::string::npos)
+            << status;
+        EXPECT_NE(Flattened(readmeStatus).find("- `" + status + "`: " + meaning), std::string::npos)
+            << status;
     }
+    EXPECT_EQ(Count(manualStatus, ".TP\n"), kExitStatuses.size()) << manualStatus;
+    EXPECT_EQ(Count(readmeStatus, "\n- `"), kExitStatuses.size()) << readmeStatus;
     EXPECT_NE(manual.find("\"imglook " IMGLOOK_VERSION "\""), std::string::npos)
         << "the manual names the project's version";
 }
@@ -108,6 +135,31 @@ TEST(Docs, DocumentedFormNamesAreTheProgramsNames) {
         EXPECT_FALSE(DisplayFormNamed(unknown).has_value()) << unknown;
     }
     EXPECT_EQ(DisplayFormNamed(""), DisplayForm::Auto);
+}
+
+TEST(Docs, ReadmeTroubleshootsTheCommonSnags) {
+    const std::string readme = Slurp(IMGLOOK_SOURCE_DIR "/README.md");
+    const std::string troubleshooting = Section(readme, "## Troubleshooting", "\n## ");
+    ASSERT_FALSE(troubleshooting.empty());
+    // Every character that a name may not hold, and the colon.
+    for (const char c : std::string(kRefusedNameCharacters) + ":") {
+        std::string shown = "`";
+        if (c == '|') shown += '\\';  // a bar in a table cell is escaped
+        shown += c;
+        shown += '`';
+        EXPECT_NE(troubleshooting.find(shown), std::string::npos) << c;
+    }
+    for (const std::string_view snag :
+         {"`Bad file name or number`", "`imglook -h`", "`imglook *.pcx`", "ln -s",
+          "`IMGLOOK_MODE=fit", "printf ab"}) {
+        EXPECT_NE(troubleshooting.find(snag), std::string::npos) << snag;
+    }
+    const std::string recipes = Section(readme, "## Recipes", "\n## ");
+    for (const std::string_view recipe :
+         {"</dev/null | tr -d '\\r' > \"$f.txt\"", "COLORTERM=truecolor",
+          "IMGLOOK_SNAPSHOT=\"${f%.*}.png\""}) {
+        EXPECT_NE(recipes.find(recipe), std::string::npos) << recipe;
+    }
 }
 
 TEST(Docs, ManualRendersCleanly) {

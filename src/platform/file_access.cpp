@@ -186,8 +186,7 @@ FailureCode NameFault(std::string_view name) {
             static_cast<unsigned char>(name[i + 1]) <= 0x9F) {
             return FailureCode::BadFileName;
         }
-        if (std::string_view("\"+,;<=>[]|*?").find(static_cast<char>(c)) !=
-            std::string_view::npos) {
+        if (kRefusedNameCharacters.find(static_cast<char>(c)) != std::string_view::npos) {
             return FailureCode::BadFileName;
         }
         if (c == ':' && !(drive && i == 1)) return FailureCode::BadFileName;

@@ -26,6 +26,9 @@ struct BinaryFile {
     int64_t endOffset = -1;
 };
 
+// The characters that a name may not hold (a colon only after a drive letter).
+inline constexpr std::string_view kRefusedNameCharacters = "\"+,;<=>[]|*?";
+
 // What is wrong with a name before the file system sees it: a bad character,
 // a device word, a drive letter. FailureCode::None when it may be opened.
 FailureCode NameFault(std::string_view name);

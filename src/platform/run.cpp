@@ -29,6 +29,30 @@ void WriteError(std::string_view text) {
     WriteTo(STDERR_FILENO, text);
 }
 
+// text in lines of at most 79 columns, each after indent blanks; the first
+// line's indent is left to the caller.
+std::string Wrapped(std::string_view text, size_t indent) {
+    constexpr size_t kWidth = 79;
+    std::string out;
+    size_t column = indent;
+    while (!text.empty()) {
+        const size_t blank = text.find(' ');
+        const std::string_view word = text.substr(0, blank);
+        if (column > indent && column + 1 + word.size() > kWidth) {
+            out += '\n';
+            out.append(indent, ' ');
+            column = indent;
+        } else if (column > indent) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        text.remove_prefix(blank == std::string_view::npos ? text.size() : blank + 1);
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -44,11 +68,11 @@ std::string UsageText() {
     for (const EnvironmentSetting& e : kEnvironmentSettings) {
         text += "  " + std::string(e.name) + "=" +
                 (e.values.empty() ? std::string("FILE.png") : std::string(e.values)) + "\n      " +
-                std::string(e.meaning) + "\n";
+                Wrapped(e.meaning, 6) + "\n";
     }
     text += "\nExit status:\n";
     for (const ExitStatusMeaning& s : kExitStatuses) {
-        text += "  " + std::to_string(s.status) + "  " + std::string(s.meaning) + "\n";
+        text += "  " + std::to_string(s.status) + "  " + Wrapped(s.meaning, 5) + "\n";
     }
     return text;
 }

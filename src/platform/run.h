@@ -46,8 +46,12 @@ struct ExitStatusMeaning {
     std::string_view meaning;
 };
 inline constexpr std::array<ExitStatusMeaning, 2> kExitStatuses{{
-    {0, "the run ended normally"},
-    {1, "a failure was reported, or the snapshot or other output could not be written"},
+    {0,
+     "the run ended normally, also after \"This is not a PCX file!\" or \"This file can not "
+     "be displayed.\""},
+    {1,
+     "a failure was reported, or the snapshot, the terminal or standard output could not be "
+     "written"},
 }};
 
 // What --help prints.
