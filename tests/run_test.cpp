@@ -101,6 +101,8 @@ TEST_F(TerminalRun, FailurePromptWaitsForAFreshKey) {
                               std::string(kFailurePrompt)),
               std::string::npos)
         << s.Screen();
+    EXPECT_EQ(s.Screen().find("imglook:"), std::string::npos)
+        << "standard error is the terminal: no line for scripts";
     s.Send("k");
     EXPECT_EQ(ExitCode(s.Wait()), 1);
     ExpectTerminalAsFound(s);
@@ -114,6 +116,54 @@ TEST_F(TerminalRun, NoFailurePromptWhenOutputIsRedirected) {
     EXPECT_EQ(s.PipedOutput(), "\r\nFile not found in module IMGLOOK  at address 1A2F:0031\r\n");
     EXPECT_EQ(s.Screen().find(kFailurePrompt), std::string::npos);
     ExpectTerminalAsFound(s);
+}
+
+TEST_F(TerminalRun, ErrorLinesForScripts) {
+    // Standard error is a file: each failure adds its one line there, with the
+    // name as given and the system's reason; a normal end adds nothing.
+    std::filesystem::create_directory(dir_.Join("sub"));
+    std::filesystem::create_symlink("loop.pcx", dir_.Join("loop.pcx"));
+    dir_.Write("FAILREAD.PCX", TestCardFile(350));
+    dir_.Write("keys", std::string("kk"));
+    const std::string longName(300, 'n');
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;  // all that standard error receives
+    };
+    const Case cases[] = {
+        {{"nosuch.pcx"}, "imglook: File not found: nosuch.pcx (No such file or directory)\n"},
+        {{"nodir/x.pcx"}, "imglook: Path not found: nodir/x.pcx (No such file or directory)\n"},
+        {{"card.pcx/x"}, "imglook: Path not found: card.pcx/x (Not a directory)\n"},
+        {{"sub"}, "imglook: Path/File access error: sub (Is a directory)\n"},
+        {{"loop.pcx"},
+         "imglook: Path/File access error: loop.pcx (Too many levels of symbolic links)\n"},
+        {{longName}, "imglook: Bad file name: " + longName + " (File name too long)\n"},
+        {{"a  b.pcx", "c"}, "imglook: File not found: a  b.pcx c (No such file or directory)\n"},
+        {{"pic[1].pcx"}, "imglook: Bad file name: pic[1].pcx\n"},
+        {{"C:X.PCX"}, "imglook: Device unavailable: C:X.PCX\n"},
+        {{}, "imglook: Bad file name or number\n"},
+        {{"a\x1b[2Jb\r.pcx"}, "imglook: Bad file name: a?[2Jb?.pcx\n"},
+        {{"failread.pcx"}, "imglook: Device I/O error: failread.pcx (Input/output error)\n"},
+        {{"card.pcx"}, ""},
+        {{"notpcx.pcx"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "no name" : c.args[0].substr(0, 20));
+        PtyOptions o = Options(c.args);
+        o.stdoutToPipe = true;
+        o.stdinFile = dir_.Join("keys");
+        o.stderrFile = dir_.Join("err.txt");
+        o.extraEnv = {"LD_PRELOAD=" FAILING_READ_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0"};
+        PtySession s(o);
+        EXPECT_EQ(ExitCode(s.Wait()), c.line.empty() ? 0 : 1);
+        EXPECT_EQ(test::ReadText(dir_.Join("err.txt")), c.line);
+        if (!c.line.empty()) {
+            const std::string text = c.line.substr(9, c.line.find_first_of(":\n", 9) - 9);
+            EXPECT_NE(s.PipedOutput().find("\r\n" + text + " in module IMGLOOK  at address"),
+                      std::string::npos)
+                << "the report itself is unchanged: " << s.PipedOutput();
+        }
+    }
 }
 
 TEST_F(TerminalRun, RedirectedOutputStillShowsTheScreen) {

@@ -2,8 +2,10 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/adapter.h"
 #include "platform/console.h"
@@ -116,13 +118,38 @@ std::string FailureReport(FailureCode code, CallSite site) {
     return report;
 }
 
-void RaiseFailure(FailureCode code, CallSite site) {
+std::string ErrorLine(FailureCode code, std::string_view name, int systemError) {
+    std::string line = "imglook: ";
+    line += FailureText(static_cast<uint8_t>(code));
+    if (!name.empty()) {
+        line += ": ";
+        for (const char c : name) {
+            const auto byte = static_cast<unsigned char>(c);
+            line += byte < 0x20 || byte == 0x7F ? '?' : c;
+        }
+    }
+    if (systemError != 0) {
+        line += " (";
+        line += std::strerror(systemError);
+        line += ')';
+    }
+    line += '\n';
+    return line;
+}
+
+void RaiseFailure(FailureCode code, CallSite site, int systemError) {
     ProgramState& p = Program();
     if (p.ending) throw RunEnded{1};
     p.failureCode = static_cast<uint8_t>(code);
     FlushOutput();
     WriteDirect(FailureReport(code, site));
     FlushOutput();
+    if (!p.startUp.errorsAreConsole) {
+        std::string_view name = p.commandLine;
+        name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
+        ChannelWrite(p.errors, ErrorLine(code, name, systemError));
+        ChannelFlush(p.errors);
+    }
     EndSequence(1);
 }
 

@@ -47,9 +47,17 @@ struct RunEnded {
     int status;
 };
 
+// The line for scripts and logs: "imglook: TEXT: NAME (REASON)", with the
+// name as given (control characters shown as '?') and the system's reason for
+// systemError; without the name when there is none, without the reason when
+// systemError is 0.
+std::string ErrorLine(FailureCode code, std::string_view name, int systemError);
+
 // Reports the failure, lets a user at the terminal read it, and ends the run
-// with exit status 1.
-[[noreturn]] void RaiseFailure(FailureCode code, CallSite site);
+// with exit status 1. systemError is the error number behind the failure, 0
+// when the system gave none. When standard error is not a terminal, the
+// failure's ErrorLine also goes there.
+[[noreturn]] void RaiseFailure(FailureCode code, CallSite site, int systemError = 0);
 
 // Ends the run normally, with exit status 0.
 [[noreturn]] void EndRun();

@@ -98,10 +98,10 @@ std::string ParentOf(const std::string& path) {
     if (error == ENOENT) {
         struct stat st {};
         if (stat(ParentOf(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-            RaiseFailure(FailureCode::PathNotFound, site);
+            RaiseFailure(FailureCode::PathNotFound, site, error);
         }
     }
-    RaiseFailure(FaultOfError(error, Phase::Open), site);
+    RaiseFailure(FaultOfError(error, Phase::Open), site, error);
 }
 
 // One read of the system into out; the count read, 0 at the end.
@@ -113,8 +113,8 @@ size_t SystemRead(BinaryFile& f, std::span<uint8_t> out, int64_t offset, CallSit
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
         const int error = errno;
-        if (f.isDevice && error != EAGAIN) RaiseFailure(FailureCode::DeviceIOError, site);
-        RaiseFailure(FaultOfError(error, Phase::Read), site);
+        if (f.isDevice && error != EAGAIN) RaiseFailure(FailureCode::DeviceIOError, site, error);
+        RaiseFailure(FaultOfError(error, Phase::Read), site, error);
     }
     return static_cast<size_t>(n);
 }
@@ -227,8 +227,9 @@ void OpenBinaryFile(std::string_view name, CallSite site) {
     if (handle < 0) OpenFailed(errno, path, site);
     struct stat st {};
     if (fstat(handle, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
         close(handle);
-        RaiseFailure(FailureCode::PathFileAccessError, site);
+        RaiseFailure(FailureCode::PathFileAccessError, site, error);
     }
     BinaryFile& f = Program().file;
     f = BinaryFile{};
@@ -269,7 +270,10 @@ void CloseFile(CallSite site) {
     if (!f.open) return;
     const int handle = f.handle;
     f = BinaryFile{};
-    if (close(handle) != 0 && errno != EINTR) RaiseFailure(FaultOfError(errno, Phase::Read), site);
+    if (close(handle) != 0 && errno != EINTR) {
+        const int error = errno;
+        RaiseFailure(FaultOfError(error, Phase::Read), site, error);
+    }
 }
 
 void CloseFileQuietly() {

@@ -156,7 +156,7 @@ int StreamByte(const Keyboard& k, int timeoutMs, char& byte) {
     if (n == 1) return 1;
     if (n == 0) return -1;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-    RaiseFailure(FailureCode::DeviceIOError, CallSite::KeyboardRead);
+    RaiseFailure(FailureCode::DeviceIOError, CallSite::KeyboardRead, errno);
 }
 
 }  // namespace

@@ -21,9 +21,10 @@ namespace imglook {
 
 // What the run found at start-up and puts back at its end.
 struct StartUpState {
-    bool inputIsConsole = false;   // standard input is the terminal
-    bool outputIsConsole = false;  // standard output is the terminal
-    bool screenUsed = false;       // something was shown on the screen
+    bool inputIsConsole = false;    // standard input is the terminal
+    bool outputIsConsole = false;   // standard output is the terminal
+    bool errorsAreConsole = false;  // standard error is a terminal
+    bool screenUsed = false;        // something was shown on the screen
     bool termiosSaved = false;
     termios terminalSettings{};
 };

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 #include <string_view>
@@ -111,6 +112,7 @@ RunSetup SetupOfProcess(int argc, const char* const* argv) {
     s.keyboardIsTerminal = isatty(STDIN_FILENO) == 1;
     s.inputIsConsole = s.keyboardIsTerminal;
     s.outputIsConsole = isatty(STDOUT_FILENO) == 1;
+    s.stderrIsTerminal = isatty(STDERR_FILENO) == 1;
     // The screen is standard output when that is a terminal, else the
     // controlling terminal, but only when a person at it gives the keys: with
     // both streams redirected a script's terminal is left alone (headless).
@@ -132,6 +134,7 @@ int RunProgram(const RunSetup& setup, void (*entry)()) {
     p.commandLine = setup.commandLine;
     p.startUp.inputIsConsole = setup.inputIsConsole;
     p.startUp.outputIsConsole = setup.outputIsConsole;
+    p.startUp.errorsAreConsole = setup.stderrIsTerminal;
     p.keyboard.fd = setup.keyboardFd;
     p.keyboard.isTerminal = setup.keyboardIsTerminal;
     p.terminal.fd = setup.terminalFd;
@@ -150,7 +153,7 @@ int RunProgram(const RunSetup& setup, void (*entry)()) {
             entry();
             EndRun();
         } catch (const std::bad_alloc&) {
-            RaiseFailure(FailureCode::OutOfMemory, CallSite::Memory);
+            RaiseFailure(FailureCode::OutOfMemory, CallSite::Memory, ENOMEM);
         }
     } catch (const RunEnded& ended) {
         status = ended.status;

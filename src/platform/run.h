@@ -23,6 +23,7 @@ struct RunSetup {
     bool inputIsConsole = false;
     bool outputIsConsole = false;
     int stderrFd = -1;
+    bool stderrIsTerminal = false;
     DisplayForm displayForm = DisplayForm::Auto;  // IMGLOOK_DISPLAY
     std::string snapshotPath;                     // IMGLOOK_SNAPSHOT
     TerminalEnvironment environment;

@@ -27,6 +27,9 @@ class TempDir {
     std::string path_;
 };
 
+// The whole content of a file; empty when it cannot be read.
+std::string ReadText(const std::string& path);
+
 // Makes the current folder another one for the lifetime of the object.
 class ScopedChdir {
   public:
