@@ -78,9 +78,7 @@ void SetVideoMode(VideoMode mode) {
     a.mapMask = 0x0F;
     LoadDefaultPalette(a);
     a.changed = true;
-    for (auto& row : p.screen.cells) row.fill(' ');
-    p.screen.line = 1;
-    p.screen.column = 1;
+    BlankScreen(p.screen);
     PresentModeSwitch();
 }
 

@@ -82,13 +82,17 @@ void PrintItem(std::string_view item, PrintEnding ending) {
 
 }  // namespace
 
+void BlankScreen(TextScreen& s) {
+    for (int l = 1; l <= kScreenLines; ++l) BlankLine(s, l);
+    s.line = 1;
+    s.column = 1;
+}
+
 void ClearScreen() {
     ProgramState& p = Program();
     p.startUp.screenUsed = true;
-    for (int l = 1; l <= kScreenLines; ++l) BlankLine(p.screen, l);
-    p.screen.line = 1;
-    p.screen.column = 1;
-    WriteToTerminal(p, "\x1b[H\x1b[2J");
+    BlankScreen(p.screen);
+    WriteToTerminal(p, kClearTerminal);
 }
 
 void PrintText(std::string_view text, PrintEnding ending) {

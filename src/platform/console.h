@@ -25,6 +25,9 @@ struct TextScreen {
 
 enum class PrintEnding : uint8_t { ZoneAdvance, NoAdvance, EndOfLine };
 
+// Every cell blank, the cursor on line 1, column 1.
+void BlankScreen(TextScreen& screen);
+
 void ClearScreen();
 void PrintText(std::string_view text, PrintEnding ending);
 void PrintInteger(int16_t value, PrintEnding ending);

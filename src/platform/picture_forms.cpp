@@ -7,14 +7,12 @@
 #include <bit>
 #include <cmath>
 
+#include "platform/terminal.h"
+
 namespace imglook {
 namespace {
 
 constexpr size_t kKittyChunk = 4096;
-
-std::string CursorTo(int row, int column) {
-    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-}
 
 void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
     auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));

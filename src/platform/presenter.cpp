@@ -25,8 +25,7 @@ namespace {
 
 constexpr std::string_view kEnterGraphics = "\x1b[?1049h\x1b[?25l";
 constexpr std::string_view kLeaveGraphics = "\x1b[?25h\x1b[?1049l";
-constexpr std::string_view kBlackScreen = "\x1b[0m\x1b[40m\x1b[H\x1b[2J";
-constexpr std::string_view kClearText = "\x1b[H\x1b[2J";
+constexpr std::string_view kBlackColours = "\x1b[0m\x1b[40m";
 constexpr int kQueryCapMs = 500;
 constexpr int kDefaultCellWidth = 8, kDefaultCellHeight = 16;
 
@@ -137,7 +136,7 @@ std::string TextOverPicture(const ProgramState& p, const PictureBox& box) {
         const std::string text = ScreenLine(p.screen, line);
         if (text.empty()) continue;
         const int row = box.row + (line - 1) * charHeight * box.rows / screenHeight;
-        out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(box.column + 1) + "H";
+        out += CursorTo(row, box.column);
         out += "\x1b[0;97;40m" + text + "\x1b[0m";
     }
     return out;
@@ -155,7 +154,8 @@ void DrawPicture(ProgramState& p, bool pictureToo) {
     const PictureBox box = FitPicture(size.ws_col, size.ws_row, cellWidth, cellHeight);
     std::string out;
     if (pictureToo) {
-        out += kBlackScreen;
+        out += kBlackColours;
+        out += kClearTerminal;
         const DisplayFormRow& form = FormRow(s.shown);
         if (s.erasePending) out += form.erase;
         if (form.draw != nullptr) {
@@ -196,7 +196,8 @@ void PresentModeSwitch() {
         if (!s.chosen) ChooseForm(p);
         if (Drawing(p) && !s.alternateScreen) {
             ChannelWrite(p.terminal, kEnterGraphics);
-            ChannelWrite(p.terminal, kBlackScreen);
+            ChannelWrite(p.terminal, kBlackColours);
+            ChannelWrite(p.terminal, kClearTerminal);
             s.alternateScreen = true;
         }
         gResized = 0;
@@ -206,7 +207,7 @@ void PresentModeSwitch() {
     s.erasePending = false;
     if (s.alternateScreen) ChannelWrite(p.terminal, kLeaveGraphics);
     s.alternateScreen = false;
-    ChannelWrite(p.terminal, kClearText);
+    ChannelWrite(p.terminal, kClearTerminal);
 }
 
 void PresentScreen() {

@@ -31,7 +31,7 @@ void KeepImageHeader(const PcxHeader& header) {
 void ResetProgram() {
     ProgramState& p = Instance();
     p = ProgramState{};
-    for (auto& row : p.screen.cells) row.fill(' ');
+    BlankScreen(p.screen);
 }
 
 }  // namespace imglook

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/failure.h"
 #include "platform/presenter.h"
@@ -44,6 +45,10 @@ void OnTerminatingSignal(int sig) {
 }
 
 }  // namespace
+
+std::string CursorTo(int row, int column) {
+    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
 
 void ChannelWrite(OutputChannel& channel, std::string_view bytes) {
     if (!channel.Connected()) return;

@@ -18,6 +18,12 @@ struct OutputChannel {
     bool Connected() const { return !lost && (fd >= 0 || capture != nullptr); }
 };
 
+// The cursor home and the screen erased.
+inline constexpr std::string_view kClearTerminal = "\x1b[H\x1b[2J";
+
+// Moves the cursor to row, column (each counted from 0).
+std::string CursorTo(int row, int column);
+
 void ChannelWrite(OutputChannel& channel, std::string_view bytes);
 void ChannelFlush(OutputChannel& channel);
 
