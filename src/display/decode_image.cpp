@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <span>
-#include <vector>
 
 #include "inspect/pcx_header.h"
 #include "platform/adapter.h"
@@ -51,33 +49,35 @@ uint8_t NextByte(ImageData& d) {
 }
 
 // Where the stores of one scan line stand: the plane whose part is being
-// filled, its memory, and how many bytes of that part are stored.
+// filled, its memory, and the offset of the next store. Each plane's part runs
+// from lineStart up to lineEnd, and is at least one byte long.
 struct LineCursor {
     int32_t lineStart;
-    int32_t partLength;
+    int32_t lineEnd;
+    int32_t videoOffset = lineStart;
     int plane = 1;
-    int32_t stored = 0;
     uint8_t* memory = nullptr;
 
     void SelectPlane() {
         SetMapMask(PlaneMask(plane));
         memory = SinglePlaneTarget();
     }
-    uint16_t Offset() const { return VideoOffset(lineStart + stored); }
-    int32_t Room() const { return partLength - stored; }
+    uint16_t Offset() const { return VideoOffset(videoOffset); }
+    int32_t Room() const { return lineEnd - videoOffset; }
     bool Done() const { return plane > kLastPlane; }
-    // Counts count stores into the current part; a full part moves on to the
-    // next plane.
+    // Moves on over count stores into the current part; once the part is
+    // full, the next plane's part starts at lineStart.
     void Advance(int32_t count) {
-        stored += count;
-        if (stored < partLength) return;
-        stored = 0;
+        videoOffset += count;
+        if (videoOffset < lineEnd) return;
+        videoOffset = lineStart;
         if (++plane <= kLastPlane) SelectPlane();
     }
 };
 
 void DecodeLine(int32_t y, int32_t bytesPerLine, ImageData& d) {
-    LineCursor line{y * kBytesPerScanLine, std::max(bytesPerLine, 1)};
+    const int32_t lineStart = y * kBytesPerScanLine;
+    LineCursor line{lineStart, lineStart + std::max(bytesPerLine, 1)};
     line.SelectPlane();
     while (!line.Done()) {
         if (d.used == d.ahead.size() && !Refill(d)) {
@@ -104,73 +104,11 @@ void DecodeLine(int32_t y, int32_t bytesPerLine, ImageData& d) {
         // line is complete is dropped.
         while (count > 0 && !line.Done()) {
             const int32_t stores = std::min(count, line.Room());
-            uint16_t offset = line.Offset();
-            for (int32_t i = 0; i < stores; ++i) line.memory[offset++] = value;
+            uint16_t runOffset = line.Offset();
+            for (int32_t i = 0; i < stores; ++i) line.memory[runOffset++] = value;
             count -= stores;
             line.Advance(stores);
         }
-    }
-}
-
-// Wide parts are decoded into a scratch line first, a step per data byte with
-// no branch on its kind: every step writes at least kShortStep copies of its
-// value (kStepWidth for a longer run) and then moves on by its count, so later
-// steps overwrite what lies beyond.
-constexpr int32_t kStepWidth = 64;  // more than the longest run
-constexpr int32_t kShortStep = 16;
-
-void WriteStep(uint8_t* at, uint8_t value, int32_t count) {
-    std::memset(at, value, kShortStep);
-    if (count > kShortStep) std::memset(at + kShortStep, value, kStepWidth - kShortStep);
-}
-
-// Fills scratch[filled, partLength) from the data; returns the new fill, which
-// passes partLength by the repetitions of a run that goes on into the next
-// part. scratch holds partLength + kStepWidth bytes.
-int32_t FillPart(uint8_t* scratch, int32_t filled, int32_t partLength, ImageData& d) {
-    while (filled < partLength) {
-        const uint8_t* at = d.ahead.data() + d.used;
-        const uint8_t* end = d.ahead.data() + d.ahead.size();
-        while (filled < partLength && end - at >= 2) {
-            const uint8_t b = at[0];
-            const bool run = b >= kRunHeader;
-            const uint8_t value = run ? at[1] : b;
-            const int32_t count = run ? b & kCountMask : 1;
-            WriteStep(scratch + filled, value, count);
-            filled += count;
-            at += run ? 2 : 1;
-        }
-        d.used = static_cast<size_t>(at - d.ahead.data());
-        if (filled >= partLength) break;
-        if (d.ended) {
-            std::fill(scratch + filled, scratch + partLength, uint8_t{0});
-            return partLength;
-        }
-        // The last byte at hand, or the end of the data.
-        const uint8_t b = NextByte(d);
-        if (b < kRunHeader) {
-            scratch[filled++] = b;
-            continue;
-        }
-        const uint8_t value = NextByte(d);
-        WriteStep(scratch + filled, value, b & kCountMask);
-        filled += b & kCountMask;
-    }
-    return filled;
-}
-
-void DecodeWideLine(int32_t y, int32_t partLength, ImageData& d, std::vector<uint8_t>& scratch) {
-    const uint16_t offset = VideoOffset(y * kBytesPerScanLine);
-    int32_t carried = 0;  // repetitions of a run that go on into this part
-    for (int plane = 1; plane <= kLastPlane; ++plane) {
-        if (carried > 0) {
-            const uint8_t value = scratch[static_cast<size_t>(partLength)];
-            std::fill_n(scratch.begin(), carried, value);
-        }
-        const int32_t filled = FillPart(scratch.data(), carried, partLength, d);
-        SetMapMask(PlaneMask(plane));
-        WriteVideoBytes(offset, std::span(scratch).first(static_cast<size_t>(partLength)));
-        carried = filled - partLength;
     }
 }
 
@@ -199,20 +137,13 @@ void DecodeImage() {
     if (!ModeFacts(CurrentVideoMode()).graphics) return;  // no planes to draw into
     const PcxHeader& h = ImageHeader();
     const int32_t last = h.yMax;
-    const int32_t bytesPerLine = h.bytesPerLine;
-    const int32_t partLength = std::max(bytesPerLine, 1);
-    std::vector<uint8_t> scratch;
-    if (partLength >= kStepWidth) scratch.resize(static_cast<size_t>(partLength + kStepWidth));
     ImageData data;
     for (int32_t y = h.yMin; y <= last; ++y) {
         if (data.ended) {
-            ZeroLines(y, last, bytesPerLine);
+            ZeroLines(y, last, h.bytesPerLine);
             break;
         }
-        if (scratch.empty())
-            DecodeLine(y, bytesPerLine, data);
-        else
-            DecodeWideLine(y, partLength, data, scratch);
+        DecodeLine(y, h.bytesPerLine, data);
     }
     SkipBytes(data.used);
 }
