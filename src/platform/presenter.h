@@ -1,5 +1,12 @@
 // Shows the emulated graphics screen: on the terminal's alternate screen, and
 // as a PNG snapshot when one is asked for.
+//
+// Where the picture is drawn: not where the decoder stores into video memory,
+// but when the next key wait starts (PollKey and the failure prompt call
+// PresentScreen), so a whole picture goes out at once, and again on a resize.
+// The first switch to a graphics mode (SetVideoMode -> PresentModeSwitch)
+// chooses the form and may query the terminal for up to half a second first.
+// See docs/DESIGN.md.
 #pragma once
 
 #include <cstdint>
