@@ -219,8 +219,8 @@ TEST(PictureForms, SymbolsShowEachBarInItsColour) {
     const PictureBox box = FitPicture(160, 60, 8, 16);
     const SymbolScreen screen =
         PlaySymbols(SymbolsImage(card, box, SymbolColours::TrueColour), 160, 60);
-    for (int bar = 0; bar < 16; ++bar) {
-        const SymbolCell& cell = screen.cells[30 * 160 + bar * 10 + 5];  // bars are 10 cells wide
+    for (int bar = 0; bar < 16; ++bar) {  // bars are 10 cells wide
+        const SymbolCell& cell = screen.cells[static_cast<size_t>(30 * 160 + bar * 10 + 5)];
         EXPECT_EQ(MeanShown(cell), card.palette[static_cast<size_t>(bar)]) << "bar " << bar;
     }
 }
