@@ -1,9 +1,9 @@
 #include "display/display_mode.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "platform/console.h"
+#include "platform/run_facts.h"
 
 namespace imglook {
 namespace {
@@ -30,18 +30,45 @@ int32_t VgaPaletteValue(int16_t red, int16_t green, int16_t blue) {
     return DacLevel(blue) * 65536 + greenShifted + DacLevel(red);
 }
 
+std::optional<VideoMode> ChosenMode(const PcxHeader& header, ModeChoice choice) {
+    const auto graphicsMode = [](int height) -> std::optional<VideoMode> {
+        for (const VideoModeFacts& m : kVideoModes) {
+            if (m.graphics && m.height == height) return m.mode;
+        }
+        return std::nullopt;
+    };
+    switch (choice) {
+        case ModeChoice::Header:
+            return graphicsMode(header.vRes);
+        case ModeChoice::Mode350:
+            return graphicsMode(350);
+        case ModeChoice::Mode480:
+            return graphicsMode(480);
+        case ModeChoice::Fit:
+            break;
+    }
+    if (const auto named = graphicsMode(header.vRes)) return named;
+    const int32_t lines = int32_t{header.yMax} - int32_t{header.yMin} + 1;
+    const VideoModeFacts* lowestThatHolds = nullptr;
+    const VideoModeFacts* tallest = nullptr;
+    for (const VideoModeFacts& m : kVideoModes) {
+        if (!m.graphics) continue;
+        if (tallest == nullptr || m.height > tallest->height) tallest = &m;
+        if (lines <= m.height && (lowestThatHolds == nullptr || m.height < lowestThatHolds->height))
+            lowestThatHolds = &m;
+    }
+    return (lowestThatHolds != nullptr ? lowestThatHolds : tallest)->mode;
+}
+
 std::optional<VideoMode> SetUpDisplay(const PcxHeader& header, DisplayTables& t) {
     for (size_t k = 0; k < t.colorBytes.size(); ++k) t.colorBytes[k] = header.colorMap[k];
-    const auto named = std::find_if(kVideoModes.begin(), kVideoModes.end(), [&](const auto& m) {
-        return m.graphics && m.height == header.vRes;
-    });
-    if (named == kVideoModes.end()) {
+    const std::optional<VideoMode> mode = ChosenMode(header, ModeChoiceOfRun());
+    if (!mode) {
         PrintText("This file can not be displayed.", PrintEnding::EndOfLine);
         return std::nullopt;
     }
-    const VideoMode mode = named->mode;
-    SetVideoMode(mode);
-    const auto convert = named->usesDac ? VgaPaletteValue : EgaPaletteValue;
+    SetVideoMode(*mode);
+    const auto convert = ModeFacts(*mode).usesDac ? VgaPaletteValue : EgaPaletteValue;
     for (size_t i = 0; i < t.paletteValues.size(); ++i) {
         t.paletteValues[i] =
             convert(t.colorBytes[3 * i], t.colorBytes[3 * i + 1], t.colorBytes[3 * i + 2]);

@@ -8,6 +8,7 @@
 
 #include "inspect/pcx_header.h"
 #include "platform/adapter.h"
+#include "platform/mode_choice.h"
 
 namespace imglook {
 
@@ -24,9 +25,14 @@ int32_t EgaPaletteValue(int16_t red, int16_t green, int16_t blue);
 // A DAC value red + green*256 + blue*65536, each component shifted to 6 bits.
 int32_t VgaPaletteValue(int16_t red, int16_t green, int16_t blue);
 
-// Switches to the graphics mode whose height vRes names (350 or 480) and loads
-// the colour map converted for it; for any other vRes prints the refusal and
-// returns nothing.
+// The graphics mode that shows the file: the one whose height vRes names (350
+// or 480); by the choice, one mode for every file, or for another vRes the
+// lowest mode that holds the picture's lines (the tallest when none does).
+// Nothing when the file is refused.
+std::optional<VideoMode> ChosenMode(const PcxHeader& header, ModeChoice choice);
+
+// Switches to the chosen mode and loads the colour map converted for it; for
+// a refused file prints the refusal and returns nothing.
 std::optional<VideoMode> SetUpDisplay(const PcxHeader& header, DisplayTables& tables);
 
 }  // namespace imglook

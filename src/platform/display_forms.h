@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/named_rows.h"
 #include "platform/picture_forms.h"
 
 namespace imglook {
@@ -55,34 +56,10 @@ constexpr const DisplayFormRow& FormRow(DisplayForm form) {
 // unknown name.
 constexpr std::optional<DisplayForm> DisplayFormNamed(std::string_view name) {
     if (name.empty()) return DisplayForm::Auto;
-    for (const DisplayFormRow& row : kDisplayForms) {
-        if (row.name == name) return row.form;
-    }
-    return std::nullopt;
+    return RowNamed(kDisplayForms, name, &DisplayFormRow::form);
 }
-
-namespace detail {
-
-constexpr size_t JoinedFormNamesLength() {
-    size_t length = 0;
-    for (const DisplayFormRow& row : kDisplayForms) length += row.name.size() + 1;
-    return length - 1;
-}
-
-inline constexpr auto kJoinedFormNames = [] {
-    std::array<char, JoinedFormNamesLength()> text{};
-    size_t at = 0;
-    for (const DisplayFormRow& row : kDisplayForms) {
-        if (at > 0) text[at++] = '|';
-        for (char c : row.name) text[at++] = c;
-    }
-    return text;
-}();
-
-}  // namespace detail
 
 // Every form's name in the table's order, separated by '|'.
-inline constexpr std::string_view kDisplayFormValues{detail::kJoinedFormNames.data(),
-                                                     detail::kJoinedFormNames.size()};
+inline constexpr std::string_view kDisplayFormValues = kJoinedNames<kDisplayForms>;
 
 }  // namespace imglook

@@ -28,6 +28,10 @@ void KeepImageHeader(const PcxHeader& header) {
     Instance().header = header;
 }
 
+ModeChoice ModeChoiceOfRun() {
+    return Instance().modeChoice;
+}
+
 void ResetProgram() {
     ProgramState& p = Instance();
     p = ProgramState{};

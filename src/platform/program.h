@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/file_access.h"
 #include "platform/keyboard.h"
+#include "platform/mode_choice.h"
 #include "platform/presenter.h"
 #include "platform/terminal.h"
 
@@ -34,7 +35,8 @@ struct ProgramState {
     PcxHeader header;
     StartUpState startUp;
     uint8_t failureCode = 0;
-    bool ending = false;  // the end sequence has begun
+    ModeChoice modeChoice = ModeChoice::Header;  // IMGLOOK_MODE
+    bool ending = false;                         // the end sequence has begun
 
     TextScreen screen;
     OutputChannel terminal;  // the screen's terminal

@@ -99,6 +99,13 @@ RunSetup SetupOfProcess(int argc, const char* const* argv) {
         else
             WriteError("imglook: IMGLOOK_DISPLAY: unknown form, using auto\n");
     }
+    if (const char* choice = std::getenv("IMGLOOK_MODE")) {
+        const auto named = ModeChoiceNamed(choice);
+        if (named)
+            s.modeChoice = *named;
+        else
+            WriteError("imglook: IMGLOOK_MODE: unknown mode, using header\n");
+    }
     if (const char* snapshot = std::getenv("IMGLOOK_SNAPSHOT")) s.snapshotPath = snapshot;
     const auto variable = [](const char* name) {
         const char* value = std::getenv(name);
@@ -143,6 +150,7 @@ int RunProgram(const RunSetup& setup, void (*entry)()) {
     p.redirect.capture = setup.stdoutCapture;
     p.errors.fd = setup.stderrFd;
     p.presenter.form = setup.displayForm;
+    p.modeChoice = setup.modeChoice;
     p.presenter.snapshotPath = setup.snapshotPath;
     p.presenter.environment = setup.environment;
     EnterRawMode();

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/display_forms.h"
+#include "platform/mode_choice.h"
 #include "platform/presenter.h"
 
 namespace imglook {
@@ -25,6 +26,7 @@ struct RunSetup {
     int stderrFd = -1;
     bool stderrIsTerminal = false;
     DisplayForm displayForm = DisplayForm::Auto;  // IMGLOOK_DISPLAY
+    ModeChoice modeChoice = ModeChoice::Header;   // IMGLOOK_MODE
     std::string snapshotPath;                     // IMGLOOK_SNAPSHOT
     TerminalEnvironment environment;
 };
@@ -36,9 +38,13 @@ struct EnvironmentSetting {
     std::string_view values;  // the accepted values, separated by '|'; empty for a file name
     std::string_view meaning;
 };
-inline constexpr std::array<EnvironmentSetting, 2> kEnvironmentSettings{{
+inline constexpr std::array<EnvironmentSetting, 3> kEnvironmentSettings{{
     {"IMGLOOK_DISPLAY", kDisplayFormValues,
      "how the picture reaches the terminal (auto: chosen from the terminal)"},
+    {"IMGLOOK_MODE", kModeChoiceValues,
+     "the mode that shows a file: header (by its vertical resolution, the default), 350 or "
+     "480 for every file, or fit (as the header says, else by the picture's height: for files "
+     "that give dots per inch there)"},
     {"IMGLOOK_SNAPSHOT", "", "also write the graphics screen to this PNG file"},
 }};
 

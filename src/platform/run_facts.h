@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "platform/mode_choice.h"
+
 namespace imglook {
 
 struct PcxHeader;
@@ -14,5 +16,8 @@ std::string_view CommandLine();
 // The header of the file this run shows.
 const PcxHeader& ImageHeader();
 void KeepImageHeader(const PcxHeader& header);
+
+// How IMGLOOK_MODE chooses the mode that shows the file.
+ModeChoice ModeChoiceOfRun();
 
 }  // namespace imglook

@@ -1,10 +1,19 @@
 #include "display/display_mode.h"
 
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
 
 #include "pcx_writer.h"
 #include "platform/program.h"
+#include "support/png_file.h"
+#include "support/pty_session.h"
 #include "support/run_harness.h"
+#include "support/temp_dir.h"
+#include "support/waiting.h"
 
 namespace imglook {
 namespace {
@@ -73,6 +82,108 @@ TEST(SetUpDisplay, VerticalResolutionAloneChoosesTheMode) {
             EXPECT_EQ(a.mode, VideoMode::Text80x25) << c.vRes;
             EXPECT_EQ(ScreenLine(Program().screen, 1), "This file can not be displayed.");
             EXPECT_EQ(Program().screen.line, 2);
+        }
+    }
+}
+
+TEST(ModeChoice, FitGoesByThePicturesLinesWhenTheHeaderNamesNoMode) {
+    struct Case {
+        int16_t vRes, yMin, yMax;
+        VideoMode mode;
+    };
+    constexpr auto k350 = VideoMode::Graphics640x350, k480 = VideoMode::Graphics640x480;
+    for (const Case& c : {Case{300, 0, 349, k350}, Case{300, 0, 350, k480}, Case{72, 10, 359, k350},
+                          Case{72, 10, 360, k480}, Case{0, 0, 0, k350}, Case{96, 100, 0, k350},
+                          Case{96, -32768, 32767, k480}, Case{150, 0, 1000, k480},
+                          Case{350, 0, 479, k350}, Case{480, 0, 99, k480}}) {
+        PcxHeader h = StandardHeader(480);
+        h.vRes = c.vRes;
+        h.yMin = c.yMin;
+        h.yMax = c.yMax;
+        EXPECT_EQ(ChosenMode(h, ModeChoice::Fit), c.mode)
+            << c.vRes << ": lines " << c.yMin << " to " << c.yMax;
+    }
+}
+
+std::string FileNamed(int16_t vRes) {
+    std::string name = "v";
+    name += std::to_string(vRes);
+    name += ".pcx";
+    return name;
+}
+
+// The built program with each IMGLOOK_MODE against files whose vertical
+// resolution is 72, 300, 350, 480 and 0, at a terminal and headless: the
+// refusal, or the mode that the snapshot shows.
+TEST(ModeChoice, EachValueForEachResolution) {
+    test::TempDir dir;
+    struct File {
+        int16_t vRes;
+        int lines;  // the picture's height
+    };
+    const File files[] = {{72, 350}, {300, 480}, {350, 480}, {480, 350}, {0, 351}};
+    for (const File& f : files) {
+        PcxHeader h = StandardHeader(f.lines);
+        h.vRes = f.vRes;
+        dir.Write(FileNamed(f.vRes), PcxFileBytes(h, EncodePlanes(TestCard(f.lines))));
+    }
+    dir.Write("keys", std::string("kk"));
+    struct Case {
+        int16_t vRes;
+        std::string choice;
+        int height;  // the mode's; 0 when the file is refused
+    };
+    // clang-format off
+    const Case cases[] = {
+        {72, "header", 0},    {72, "350", 350},  {72, "480", 480},  {72, "fit", 350},
+        {300, "header", 0},   {300, "350", 350}, {300, "480", 480}, {300, "fit", 480},
+        {350, "header", 350}, {350, "350", 350}, {350, "480", 480}, {350, "fit", 350},
+        {480, "header", 480}, {480, "350", 350}, {480, "480", 480}, {480, "fit", 480},
+        {0, "header", 0},     {0, "350", 350},   {0, "480", 480},   {0, "fit", 480},
+        {72, "", 0},          {72, "FIT", 0},
+    };
+    // clang-format on
+    constexpr char kRefusal[] = "This file can not be displayed.";
+    for (const Case& c : cases) {
+        for (const bool atTerminal : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "vRes " << c.vRes << ", IMGLOOK_MODE=" << c.choice
+                                            << (atTerminal ? ", at a terminal" : ", headless"));
+            const std::string snapshot = dir.Join("snap.png");
+            std::filesystem::remove(snapshot);
+            test::PtyOptions o;
+            o.args = {FileNamed(c.vRes)};
+            o.workingDir = dir.path();
+            o.stderrFile = dir.Join("err.txt");
+            o.pixelWidth = 640;  // the cell size known: no query of it
+            o.pixelHeight = 400;
+            o.extraEnv = {"IMGLOOK_MODE=" + c.choice, "IMGLOOK_DISPLAY=symbols",
+                          "IMGLOOK_SNAPSHOT=" + snapshot};
+            if (!atTerminal) {
+                o.stdinFile = dir.Join("keys");
+                o.stdoutToPipe = true;
+            }
+            test::PtySession s(o);
+            if (atTerminal) {
+                ASSERT_TRUE(s.WaitFor("Hit a key to display the file....")) << s.Screen();
+                s.Send("k");
+                if (c.height == 0) {
+                    EXPECT_TRUE(s.WaitFor(kRefusal)) << s.Screen();
+                } else {
+                    ASSERT_TRUE(test::WaitForFile(snapshot)) << s.Screen();
+                    s.Send("k");
+                }
+            }
+            EXPECT_EQ(WEXITSTATUS(s.Wait()), 0);
+            const std::string text = atTerminal ? s.Screen() : s.PipedOutput();
+            EXPECT_EQ(text.find(kRefusal) != std::string::npos, c.height == 0) << text;
+            if (c.height != 0) {
+                EXPECT_EQ(test::ReadPng(snapshot).height, c.height);
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(snapshot));
+            }
+            const std::string warning =
+                c.choice == "FIT" ? "imglook: IMGLOOK_MODE: unknown mode, using header\n" : "";
+            EXPECT_EQ(test::ReadText(dir.Join("err.txt")), warning);
         }
     }
 }

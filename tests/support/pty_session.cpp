@@ -35,6 +35,8 @@ PtySession::PtySession(const PtyOptions& options) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
+    size.ws_xpixel = static_cast<unsigned short>(options.pixelWidth);
+    size.ws_ypixel = static_cast<unsigned short>(options.pixelHeight);
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
         throw std::runtime_error("openpty failed");
     }

@@ -17,6 +17,8 @@ struct PtyOptions {
     bool stdinFromNull = false;         // standard input redirected from /dev/null
     std::string stdinFile;              // standard input redirected from this file
     std::string stderrFile;             // standard error redirected to this file
+    int pixelWidth = 0,
+        pixelHeight = 0;  // the window in pixels, as the terminal reports it; 0 unknown
 };
 
 class PtySession {
