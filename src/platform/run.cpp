@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "platform/failure.h"
@@ -54,6 +55,25 @@ std::string Wrapped(std::string_view text, size_t indent) {
     return out;
 }
 
+// Sets value from the environment variable when it names one; a value that
+// names nothing leaves it as it is, with a word on standard error.
+template <typename Value>
+void ReadNamedSetting(const char* variable, std::optional<Value> (*named)(std::string_view),
+                      Value& value, std::string_view unknown) {
+    const char* text = std::getenv(variable);
+    if (text == nullptr) return;
+    if (const std::optional<Value> found = named(text)) {
+        value = *found;
+        return;
+    }
+    std::string warning = "imglook: ";
+    warning += variable;
+    warning += ": ";
+    warning += unknown;
+    warning += '\n';
+    WriteError(warning);
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -92,20 +112,9 @@ RunSetup SetupOfProcess(int argc, const char* const* argv) {
     s.commandLine = CommandLineOf(argc, argv);
     s.keyboardFd = STDIN_FILENO;
     s.stderrFd = STDERR_FILENO;
-    if (const char* form = std::getenv("IMGLOOK_DISPLAY")) {
-        const auto named = DisplayFormNamed(form);
-        if (named)
-            s.displayForm = *named;
-        else
-            WriteError("imglook: IMGLOOK_DISPLAY: unknown form, using auto\n");
-    }
-    if (const char* choice = std::getenv("IMGLOOK_MODE")) {
-        const auto named = ModeChoiceNamed(choice);
-        if (named)
-            s.modeChoice = *named;
-        else
-            WriteError("imglook: IMGLOOK_MODE: unknown mode, using header\n");
-    }
+    ReadNamedSetting("IMGLOOK_DISPLAY", DisplayFormNamed, s.displayForm,
+                     "unknown form, using auto");
+    ReadNamedSetting("IMGLOOK_MODE", ModeChoiceNamed, s.modeChoice, "unknown mode, using header");
     if (const char* snapshot = std::getenv("IMGLOOK_SNAPSHOT")) s.snapshotPath = snapshot;
     const auto variable = [](const char* name) {
         const char* value = std::getenv(name);
