@@ -13,7 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace imglook;
     const std::span<const uint8_t> bytes(data, size);
-    // Keys: each decode takes one to all of the bytes, and gives one or two characters.
+    // Keys: each decode takes one to all of the bytes, and gives one or two
+    // characters, or none for a reply.
     for (const bool complete : {false, true}) {
         size_t at = 0;
         while (at < bytes.size()) {
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
             if (key.consumed > bytes.size() - at) std::abort();
-            if (key.text.empty() || key.text.size() > 2) std::abort();
+            if (key.reply != key.text.empty() || key.text.size() > 2) std::abort();
             if (key.text.size() == 2 && key.text[0] != '\0') std::abort();
             at += key.consumed;
         }

@@ -1,12 +1,15 @@
 // The built program under a pseudo-terminal: what a user at a terminal sees,
 // and the terminal as it was after every kind of ending.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -238,24 +241,71 @@ bool NormalScreenWithCursor(const std::string& screen) {
            (hide == std::string::npos || (show != std::string::npos && show > hide));
 }
 
+// The report reaches the terminal only as the screen draws it: after a clear,
+// or at the top when the screen is drawn again.
+bool ReportOnlyFromTheScreen(const std::string& screen) {
+    for (size_t at = screen.find("File: "); at != std::string::npos;
+         at = screen.find("File: ", at + 1)) {
+        const std::string before = screen.substr(0, at);
+        if (!before.ends_with("\x1b[2J") && !before.ends_with("\x1b[1;1H")) return false;
+    }
+    return true;
+}
+
+// A writer that has put the start of a picture into a FIFO and stays until
+// Close(), as `cat PICTURE >FIFO` does until it has written everything.
+class FifoWriter {
+  public:
+    FifoWriter(const std::string& path, std::vector<uint8_t> bytes)
+        : fd_(open(path.c_str(), O_RDWR | O_NONBLOCK)) {
+        EXPECT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    ~FifoWriter() { Close(); }
+    FifoWriter(const FifoWriter&) = delete;
+    FifoWriter& operator=(const FifoWriter&) = delete;
+    void Close() {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+    }
+
+  private:
+    int fd_;
+};
+
 TEST_F(TerminalRun, EveryEndingRestoresTheTerminal) {
     PcxHeader odd = StandardHeader(480);
     odd.vRes = 400;
     dir_.Write("odd.pcx", PcxFileBytes(odd, {}));
+    ASSERT_EQ(mkfifo(dir_.Join("fifo.pcx").c_str(), 0600), 0);
+    enum class Streams : uint8_t { Terminal, InputFromNull, InputClosed, OutputClosed };
     struct Case {
         std::string what;
         std::string file;
         Stage stage;
         int signal;    // sent at the stage; 0: the run goes on with keys
         int exitCode;  // when no signal ends it
-        bool stdinFromNull = false;
+        Streams streams = Streams::Terminal;
+        bool stopAndContinue = false;  // stopped at the stage and continued
+        std::string keys = "k";        // what ends the run from the stage
+        bool fifoWriter = false;       // file is a FIFO that a writer fills once
     };
     std::vector<Case> cases = {
         {"normal end", "card.pcx", Stage::PictureWait, 0, 0},
         {"not a PCX file", "notpcx.pcx", Stage::Start, 0, 0},
         {"refused display", "odd.pcx", Stage::ReportWait, 0, 0},
         {"failure report", "missing.pcx", Stage::FailurePrompt, 0, 1},
-        {"end of redirected input", "card.pcx", Stage::Start, 0, 0, true},
+        {"end of redirected input", "card.pcx", Stage::Start, 0, 0, Streams::InputFromNull},
+        {"standard input closed", "card.pcx", Stage::Start, 0, 0, Streams::InputClosed},
+        {"standard output closed", "card.pcx", Stage::PictureWait, 0, 0, Streams::OutputClosed},
+        {"a FIFO with no writer", "fifo.pcx", Stage::Start, 0, 0},
+        {"a FIFO written once", "fifo.pcx", Stage::PictureWait, 0, 0, Streams::Terminal, false, "k",
+         true},
+        {"stopped and continued at the report", "card.pcx", Stage::ReportWait, 0, 0,
+         Streams::Terminal, true, "kk"},
+        {"stopped and continued at the picture", "card.pcx", Stage::PictureWait, 0, 0,
+         Streams::Terminal, true},
+        {"stopped and continued at the failure prompt", "missing.pcx", Stage::FailurePrompt, 0, 1,
+         Streams::Terminal, true},
     };
     for (const int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
         const std::string name = sig == SIGTERM ? "SIGTERM" : sig == SIGHUP ? "SIGHUP" : "SIGQUIT";
@@ -269,7 +319,17 @@ TEST_F(TerminalRun, EveryEndingRestoresTheTerminal) {
         SCOPED_TRACE(c.what);
         PtyOptions o = Options({c.file});
         o.extraEnv = {"IMGLOOK_DISPLAY=symbols", "COLORTERM=truecolor"};
-        o.stdinFromNull = c.stdinFromNull;
+        o.stdinFromNull = c.streams == Streams::InputFromNull;
+        o.stdinClosed = c.streams == Streams::InputClosed;
+        o.stdoutClosed = c.streams == Streams::OutputClosed;
+        o.coreDumps = true;
+        o.jobControl = c.stopAndContinue;
+        std::optional<FifoWriter> writer;
+        if (c.fifoWriter) {
+            std::vector<uint8_t> start = TestCardFile(480);
+            start.resize(4096);
+            writer.emplace(dir_.Join(c.file), start);
+        }
         PtySession s(o);
         switch (c.stage) {
             case Stage::Start:
@@ -279,6 +339,7 @@ TEST_F(TerminalRun, EveryEndingRestoresTheTerminal) {
                 break;
             case Stage::PictureWait:
                 ASSERT_TRUE(s.WaitFor(kReportPrompt));
+                if (writer) writer->Close();  // gone before the second open
                 s.Send("k");
                 ASSERT_TRUE(s.WaitFor("\x1b[?1049h"));
                 Sleep(300);
@@ -296,18 +357,44 @@ TEST_F(TerminalRun, EveryEndingRestoresTheTerminal) {
                 Sleep(300);
                 break;
         }
+        if (c.stopAndContinue) {
+            // Stopped, the terminal is as found; continued, raw again, and
+            // the screen drawn afresh.
+            s.Signal(SIGTSTP);
+            ASSERT_TRUE(s.WaitStopped()) << "stopped";
+            if (c.stage == Stage::PictureWait) {
+                ASSERT_TRUE(s.WaitFor("\x1b[?1049l"));
+            }
+            ExpectTerminalAsFound(s);
+            EXPECT_TRUE(NormalScreenWithCursor(s.Screen()));
+            const size_t stopped = s.Screen().size();
+            s.Signal(SIGCONT);
+            const std::string redrawn = c.stage == Stage::PictureWait  ? "\x1b[40m\x1b[H\x1b[2J"
+                                        : c.stage == Stage::ReportWait ? kReportPrompt
+                                                                       : kFailurePrompt;
+            ASSERT_TRUE(s.WaitFor(redrawn, 5000, stopped)) << "drawn again";
+            EXPECT_FALSE(test::SameSettings(s.Settings(), s.InitialSettings())) << "raw again";
+            if (c.stage == Stage::PictureWait) {
+                EXPECT_NE(s.Screen().find("\x1b[?1049h", stopped), std::string::npos);
+            }
+        }
         if (c.signal != 0)
             s.Signal(c.signal);
         else if (c.stage != Stage::Start)
-            s.Send("k");
+            s.Send(c.keys);
         const int status = s.Wait();
         if (c.signal != 0) {
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+            EXPECT_FALSE(WCOREDUMP(status)) << "no core dump";
         } else {
             EXPECT_EQ(ExitCode(status), c.exitCode);
         }
+        for (const std::string& name : dir_.Listing()) {
+            EXPECT_FALSE(name.starts_with("core")) << "left behind: " << name;
+        }
         ExpectTerminalAsFound(s);
         EXPECT_TRUE(NormalScreenWithCursor(s.Screen()));
+        EXPECT_TRUE(ReportOnlyFromTheScreen(s.Screen())) << "the report is shown once";
         if (c.stage == Stage::Drawing) {
             EXPECT_NE(s.Screen().find("\x1b[?1049h"), std::string::npos) << "it was drawing";
         }
@@ -341,21 +428,41 @@ TEST_F(TerminalRun, FailureWhileThePictureIsDrawn) {
     EXPECT_TRUE(NormalScreenWithCursor(s.Screen()));
 }
 
-TEST_F(TerminalRun, ACursorKeyEndsOneWait) {
-    PtyOptions o = Options({"card.pcx"});
-    o.extraEnv = {"IMGLOOK_DISPLAY=symbols", "COLORTERM=truecolor"};
-    PtySession s(o);
-    ASSERT_TRUE(s.WaitFor(kReportPrompt));
-    s.Send("\x1b[A");
-    ASSERT_TRUE(s.WaitFor("\x1b[25;7H")) << "the picture, drawn as its key wait begins";
-    // A redraw comes from a later poll of the same wait, after the rest of the
-    // sequence would have ended it as keys.
-    s.Resize(120, 40);
-    s.Signal(SIGWINCH);
-    EXPECT_TRUE(s.WaitFor("\x1b[40;7H")) << "one key, so the picture's wait goes on";
-    s.Send("\x1b[24~");
-    EXPECT_EQ(ExitCode(s.Wait()), 0);
-    ExpectTerminalAsFound(s);
+TEST_F(TerminalRun, OneKeyEndsOneWait) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> parts;  // sent with a pause between them
+        int pauseMs = 0;
+    };
+    const Case cases[] = {
+        {"a cursor key", {"\x1b[A"}},
+        {"a function key", {"\x1b[24~"}},
+        {"a character in UTF-8", {"\xc3\xa9"}},
+        {"an emoji", {"\xf0\x9f\x98\x80"}},
+        // Over a slow link the parts of a sequence may come tens of ms apart.
+        {"a cursor key in two parts", {"\x1b", "[A"}, 50},
+        {"a function key in three parts", {"\x1b[", "2", "4~"}, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PtyOptions o = Options({"card.pcx"});
+        o.extraEnv = {"IMGLOOK_DISPLAY=symbols", "COLORTERM=truecolor"};
+        PtySession s(o);
+        ASSERT_TRUE(s.WaitFor(kReportPrompt));
+        for (size_t i = 0; i < c.parts.size(); ++i) {
+            if (i > 0) Sleep(c.pauseMs);
+            s.Send(c.parts[i]);
+        }
+        ASSERT_TRUE(s.WaitFor("\x1b[25;7H")) << "the picture, drawn as its key wait begins";
+        // A redraw comes from a later poll of the same wait, after the rest of
+        // the key would have ended it as keys.
+        s.Resize(120, 40);
+        s.Signal(SIGWINCH);
+        EXPECT_TRUE(s.WaitFor("\x1b[40;7H")) << "one key, so the picture's wait goes on";
+        s.Send("k");
+        EXPECT_EQ(ExitCode(s.Wait()), 0);
+        ExpectTerminalAsFound(s);
+    }
 }
 
 TEST_F(TerminalRun, FileGoneBeforeTheDisplay) {
@@ -385,23 +492,54 @@ class PictureAtTerminal : public TerminalRun {
 };
 
 TEST_F(PictureAtTerminal, RepliesNeverReachTheKeyWaits) {
-    PtySession s(Auto());
-    ASSERT_TRUE(s.WaitFor(kReportPrompt));
-    s.Send("k");
-    ASSERT_TRUE(s.WaitFor(kQueryEnd));
-    s.Send(kKittyReply);
-    ASSERT_TRUE(s.WaitFor("\x1b_Ga=T,f=100,")) << "kitty chosen from the reply";
-    // The redraw comes from a later poll of the wait that a leaked reply
-    // would have ended.
-    s.Resize(100, 30);
-    s.Signal(SIGWINCH);
-    EXPECT_TRUE(s.WaitFor("\x1b[2J\x1b_Ga=d,d=I,i=1,q=2\x1b\\"))
-        << "the reply is no key: the wait goes on and redraws";
-    s.Send("#");
-    EXPECT_EQ(ExitCode(s.Wait()), 0);
-    EXPECT_NE(s.Screen().find("\x1b_Ga=d,d=I,i=1,q=2\x1b\\\x1b[?25h\x1b[?1049l"), std::string::npos)
-        << "the picture removed, the normal screen back";
-    ExpectTerminalAsFound(s);
+    // In time, the replies choose the form; after the cap, the query has
+    // given up and the picture comes as symbols, and what the terminal then
+    // answers is still dropped.
+    struct Case {
+        const char* what;
+        std::string beforeCap;  // sent once the query is out
+        std::string afterCap;   // sent once the picture is drawn
+        const char* drawn;      // the picture on the 80x25 terminal
+        const char* redrawn;    // the picture at 120x40
+    };
+    const char* kSymbols80x25 = "\x1b[25;7H";
+    const char* kSymbols120x40 = "\x1b[40;7H";
+    const char* kKittyImage = "\x1b_Ga=T,f=100,";
+    const char* kKittyRedrawn = "\x1b[2J\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
+    const Case cases[] = {
+        {"in time", kKittyReply, "", kKittyImage, kKittyRedrawn},
+        {"all replies late", "", "\x1bP>|XTerm(379)\x1b\\\x1b[?1;0;16S\x1b[6;20;10t\x1b[?64;1;2c",
+         kSymbols80x25, kSymbols120x40},
+        {"a version reply split across the cap", "\x1bP>|kitty(0.2", "6.5)\x1b\\\x1b[?62;c",
+         kSymbols80x25, kSymbols120x40},
+        {"attributes split across the cap", "\x1bP>|XTerm(379)\x1b\\\x1b[?64;", "1;2c",
+         kSymbols80x25, kSymbols120x40},
+        {"size replies late", "", "\x1b[?2;0;1024;768S\x1b[4;700;1200t\x1b[8;25;80t", kSymbols80x25,
+         kSymbols120x40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PtySession s(Auto());
+        ASSERT_TRUE(s.WaitFor(kReportPrompt));
+        s.Send("k");
+        ASSERT_TRUE(s.WaitFor(kQueryEnd));
+        if (!c.beforeCap.empty()) s.Send(c.beforeCap);
+        ASSERT_TRUE(s.WaitFor(c.drawn, 3000)) << "the picture drawn";
+        if (!c.afterCap.empty()) s.Send(c.afterCap);
+        // The redraw comes from a later poll of the wait that a leaked reply
+        // would have ended.
+        s.Resize(120, 40);
+        s.Signal(SIGWINCH);
+        EXPECT_TRUE(s.WaitFor(c.redrawn)) << "the replies are no key: the wait goes on and redraws";
+        s.Send("#");
+        EXPECT_EQ(ExitCode(s.Wait()), 0);
+        if (c.drawn == kKittyImage) {
+            EXPECT_NE(s.Screen().find("\x1b_Ga=d,d=I,i=1,q=2\x1b\\\x1b[?25h\x1b[?1049l"),
+                      std::string::npos)
+                << "the picture removed, the normal screen back";
+        }
+        ExpectTerminalAsFound(s);
+    }
 }
 
 TEST_F(PictureAtTerminal, KeysTypedBeforeAndDuringTheQueryAreKept) {
@@ -516,6 +654,19 @@ TEST(Options, HelpAndVersion) {
         PtySession s(o);
         EXPECT_EQ(ExitCode(s.Wait()), 0);
         EXPECT_TRUE(s.PipedOutput().starts_with(start)) << arg;
+    }
+    // Text that cannot be written ends with status 1, as a run does.
+    for (const char* arg : {"--help", "--version"}) {
+        PtyOptions full;
+        full.args = {arg};
+        full.stdoutPath = "/dev/full";
+        PtySession s(full);
+        EXPECT_EQ(ExitCode(s.Wait()), 1) << arg << " >/dev/full";
+        PtyOptions closed;
+        closed.args = {arg};
+        closed.stdoutClosed = true;
+        PtySession t(closed);
+        EXPECT_EQ(ExitCode(t.Wait()), 1) << arg << " >&-";
     }
     // Any other tail is a file name.
     for (const std::vector<std::string>& args :

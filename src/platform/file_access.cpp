@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/program.h"
+#include "platform/utf8.h"
 
 namespace imglook {
 namespace {
@@ -168,7 +169,7 @@ size_t ReadDevice(BinaryFile& f, std::span<uint8_t> out, CallSite site) {
 
 }  // namespace
 
-FailureCode NameFault(std::string_view name) {
+FailureCode NameFault(std::string_view name, bool utf8Terminal) {
     if (name.empty()) return FailureCode::BadFileNameOrNumber;
     constexpr std::array<std::string_view, 8> kBinaryRefused{
         "KYBD:", "SCRN:", "CONS:", "LPT1:", "LPT2:", "LPT3:", "COM1:", "COM2:"};
@@ -178,13 +179,23 @@ FailureCode NameFault(std::string_view name) {
     if (StartsWithIgnoringCase(name, "PIPE:")) return FailureCode::DeviceUnavailable;
     const bool drive = name.size() >= 2 && name[1] == ':' &&
                        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(name.data()),
+                                         name.size());
     for (size_t i = 0; i < name.size(); ++i) {
         const auto c = static_cast<unsigned char>(name[i]);
-        // Control characters, also C1 controls in UTF-8 (C2 80 to C2 9F).
+        // Control characters, and what the user's terminal takes as a C1
+        // control: in UTF-8 C2 80 to C2 9F and any byte that is not UTF-8,
+        // else any byte 80h to 9Fh.
         if (c < 0x20 || c == 0x7F) return FailureCode::BadFileName;
-        if (c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
-            static_cast<unsigned char>(name[i + 1]) <= 0x9F) {
-            return FailureCode::BadFileName;
+        if (c >= 0x80 && !utf8Terminal && c <= 0x9F) return FailureCode::BadFileName;
+        if (c >= 0x80 && utf8Terminal) {
+            const Utf8Start start = StartOfCharacter(bytes.subspan(i));
+            if (start.length == 0 || start.fitting < start.length) return FailureCode::BadFileName;
+            if (c == 0xC2 && static_cast<unsigned char>(name[i + 1]) <= 0x9F) {
+                return FailureCode::BadFileName;
+            }
+            i += start.length - 1;
+            continue;
         }
         if (kRefusedNameCharacters.find(static_cast<char>(c)) != std::string_view::npos) {
             return FailureCode::BadFileName;
@@ -220,16 +231,23 @@ std::string ResolveName(std::string_view name) {
 }
 
 void OpenBinaryFile(std::string_view name, CallSite site) {
-    const FailureCode fault = NameFault(name);
+    const FailureCode fault = NameFault(name, Program().startUp.utf8Terminal);
     if (fault != FailureCode::None) RaiseFailure(fault, site);
     const std::string path = ResolveName(name);
-    const int handle = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // A FIFO would wait in open() for a writer; opened at once, it reads what
+    // a writer delivers, and its end when there is none.
+    const int handle = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (handle < 0) OpenFailed(errno, path, site);
     struct stat st {};
     if (fstat(handle, &st) != 0 || S_ISDIR(st.st_mode)) {
         const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
         close(handle);
         RaiseFailure(FailureCode::PathFileAccessError, site, error);
+    }
+    const int flags = fcntl(handle, F_GETFL);
+    if (flags < 0 || fcntl(handle, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(handle);
+        RaiseFailure(FailureCode::PathFileAccessError, site);
     }
     BinaryFile& f = Program().file;
     f = BinaryFile{};

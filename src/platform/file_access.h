@@ -29,9 +29,11 @@ struct BinaryFile {
 // The characters that a name may not hold (a colon only after a drive letter).
 inline constexpr std::string_view kRefusedNameCharacters = "\"+,;<=>[]|*?";
 
-// What is wrong with a name before the file system sees it: a bad character,
-// a device word, a drive letter. FailureCode::None when it may be opened.
-FailureCode NameFault(std::string_view name);
+// What is wrong with a name before the file system sees it: a bad character
+// (a control for the user's terminal, which takes text as UTF-8 or else as
+// 8-bit characters), a device word, a drive letter. FailureCode::None when it
+// may be opened.
+FailureCode NameFault(std::string_view name, bool utf8Terminal);
 
 // The path that a name stands for: each component matched exactly, else
 // without regard to ASCII letter case (the first match in byte order).

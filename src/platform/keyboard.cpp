@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <utility>
@@ -12,13 +13,16 @@
 #include "platform/presenter.h"
 #include "platform/program.h"
 #include "platform/terminal.h"
+#include "platform/terminal_form.h"
+#include "platform/utf8.h"
 
 namespace imglook {
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
-constexpr int kPollMs = 10;         // how long PollKey waits before answering "no key"
-constexpr int kSequenceGapMs = 40;  // how long the rest of an escape sequence may take
+constexpr int kPollMs = 10;          // how long PollKey waits before answering "no key"
+constexpr int kSequenceGapMs = 100;  // how long the rest of an escape sequence may take
+constexpr int kReplyGapMs = 500;     // how long the rest of a reply may take, as the query's cap
 constexpr size_t kMaxSequence = 32;
 
 std::string ExtendedKey(uint8_t scanCode) {
@@ -102,6 +106,15 @@ DecodedKey DecodeCsi(std::span<const uint8_t> bytes, bool complete) {
     return complete ? DecodedKey{bytes.size(), ExtendedKey(0)} : DecodedKey{};
 }
 
+// A character in UTF-8 is one key, its first byte; a broken one ends where
+// it breaks.
+DecodedKey DecodeCharacter(std::span<const uint8_t> bytes, bool complete) {
+    const Utf8Start start = StartOfCharacter(bytes);
+    const std::string key(1, static_cast<char>(bytes[0]));
+    if (start.fitting == bytes.size() && start.fitting < start.length && !complete) return {};
+    return {std::max<size_t>(start.fitting, 1), key};
+}
+
 [[noreturn]] void EndOfInput() {
     EndRun();
 }
@@ -131,7 +144,13 @@ bool FillFromTerminal(Keyboard& k, int timeoutMs) {
 bool TerminalKey(Keyboard& k, int timeoutMs, std::string& key) {
     if (k.pending.empty() && !FillFromTerminal(k, timeoutMs)) return false;
     DecodedKey decoded = DecodeKey(k.pending, false);
-    for (int waited = 0; decoded.consumed == 0 && !k.pending.empty() && waited < kSequenceGapMs;
+    const auto gap = [&k] {
+        return ReplyBegun(std::string_view(reinterpret_cast<const char*>(k.pending.data()),
+                                           k.pending.size()))
+                   ? kReplyGapMs
+                   : kSequenceGapMs;
+    };
+    for (int waited = 0; decoded.consumed == 0 && !k.pending.empty() && waited < gap();
          waited += kPollMs) {
         const size_t before = k.pending.size();
         if (!FillFromTerminal(k, kPollMs)) return false;
@@ -163,7 +182,13 @@ int StreamByte(const Keyboard& k, int timeoutMs, char& byte) {
 
 DecodedKey DecodeKey(std::span<const uint8_t> bytes, bool complete) {
     if (bytes.empty()) return {};
-    if (bytes[0] != kEsc) return {1, std::string(1, static_cast<char>(bytes[0]))};
+    if (bytes[0] != kEsc) return DecodeCharacter(bytes, complete);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const long reply = ReplyLength(text);
+    if (reply > 0) return {static_cast<size_t>(reply), "", true};
+    if (reply < 0 && !complete) return {};
+    // A reply cut off for good: what came of it is no key either.
+    if (reply < 0 && ReplyBegun(text)) return {bytes.size(), "", true};
     if (bytes.size() == 1) return complete ? DecodedKey{1, "\x1b"} : DecodedKey{};
     const uint8_t second = bytes[1];
     if (second == kEsc) return {1, "\x1b"};
@@ -202,14 +227,14 @@ void DiscardTypeAhead() {
 }
 
 void AwaitPromptKey() {
-    PresentScreen();
-    FlushOutput();
     Keyboard& k = Program().keyboard;
-    if (!k.isTerminal) return;
     std::string key;
-    while (key.empty()) {
+    do {
+        PresentScreen();
+        FlushOutput();
+        if (!k.isTerminal) return;
         if (!TerminalKey(k, kPollMs, key)) return;
-    }
+    } while (key.empty());
 }
 
 }  // namespace imglook

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -30,6 +31,7 @@ constexpr int kQueryCapMs = 500;
 constexpr int kDefaultCellWidth = 8, kDefaultCellHeight = 16;
 
 volatile sig_atomic_t gResized = 0;
+volatile sig_atomic_t gContinued = 0;  // the run went on after a stop
 
 // Writes bytes within about a second, without blocking on a terminal that has
 // stopped reading; for a signal handler.
@@ -170,6 +172,17 @@ void DrawPicture(ProgramState& p, bool pictureToo) {
     s.textChanged = false;
 }
 
+// The text screen as it stands, drawn afresh on the terminal's normal screen.
+std::string TextScreenDrawing(const TextScreen& screen) {
+    std::string out(kClearTerminal);
+    for (int line = 1; line <= kScreenLines; ++line) {
+        const std::string text = ScreenLine(screen, line);
+        if (!text.empty()) out += "\x1b[" + std::to_string(line) + ";1H" + text;
+    }
+    const int column = std::min(screen.column, kScreenColumns);
+    return out + "\x1b[" + std::to_string(screen.line) + ";" + std::to_string(column) + "H";
+}
+
 void TakeSnapshot(ProgramState& p) {
     PresenterState& s = p.presenter;
     if (s.snapshotPath.empty() || s.snapshotTaken) return;
@@ -212,11 +225,17 @@ void PresentModeSwitch() {
 
 void PresentScreen() {
     ProgramState& p = Program();
-    if (!ModeFacts(p.adapter.mode).graphics) return;
+    const bool continued = gContinued != 0;
+    gContinued = 0;
+    if (!ModeFacts(p.adapter.mode).graphics) {
+        if (continued && p.startUp.screenUsed)
+            ChannelWrite(p.terminal, TextScreenDrawing(p.screen));
+        return;
+    }
     const bool resized = gResized != 0;
     gResized = 0;
     if (p.adapter.changed) TakeSnapshot(p);
-    const bool pictureToo = p.adapter.changed || resized;
+    const bool pictureToo = p.adapter.changed || resized || continued;
     p.adapter.changed = false;
     if (Drawing(p) && (pictureToo || p.presenter.textChanged)) DrawPicture(p, pictureToo);
 }
@@ -232,6 +251,12 @@ void LeaveGraphicsForSignal() {
         WriteSoon(p.terminal.fd, FormRow(p.presenter.shown).erase);
     }
     WriteSoon(p.terminal.fd, kEnd);
+}
+
+void ResumeScreenForSignal() {
+    const ProgramState& p = Program();
+    if (p.presenter.alternateScreen && p.terminal.fd >= 0) WriteSoon(p.terminal.fd, kEnterGraphics);
+    gContinued = 1;
 }
 
 void NoteResize() {

@@ -52,6 +52,11 @@ void PresentScreen();
 // signal handler.
 void LeaveGraphicsForSignal();
 
+// After a stop: takes the alternate screen back if the picture was on it, and
+// has the current screen, text or picture, drawn again at the next key wait;
+// safe in a signal handler.
+void ResumeScreenForSignal();
+
 // Notes that the terminal's size changed; safe in a signal handler.
 void NoteResize();
 

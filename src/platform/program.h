@@ -28,6 +28,8 @@ struct StartUpState {
     bool screenUsed = false;        // something was shown on the screen
     bool termiosSaved = false;
     termios terminalSettings{};
+    termios rawSettings{};     // the keyboard's settings while the run goes on
+    bool utf8Terminal = true;  // the user's terminal takes text as UTF-8 (by the locale)
 };
 
 struct ProgramState {

@@ -1,8 +1,11 @@
 #include "platform/run.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <new>
@@ -16,16 +19,20 @@
 namespace imglook {
 namespace {
 
-void WriteTo(int fd, std::string_view text) {
+// Writes all of text; false when it cannot.
+bool WriteTo(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t n = write(fd, text.data(), text.size());
-        if (n <= 0) return;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         text.remove_prefix(static_cast<size_t>(n));
     }
+    return true;
 }
 
-void WriteText(std::string_view text) {
-    WriteTo(STDOUT_FILENO, text);
+// Exit status 1 when the text cannot be written, as for a run.
+int PrintAndExit(std::string_view text) {
+    return WriteTo(STDOUT_FILENO, text) ? 0 : 1;
 }
 void WriteError(std::string_view text) {
     WriteTo(STDERR_FILENO, text);
@@ -74,6 +81,19 @@ void ReadNamedSetting(const char* variable, std::optional<Value> (*named)(std::s
     WriteError(warning);
 }
 
+// A closed standard stream is opened on /dev/null, so that no file the run
+// opens later takes its number (and a closed input reads as its end).
+void OpenClosedStandardStreams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -107,6 +127,22 @@ std::string CommandLineOf(int argc, const char* const* argv) {
     return line;
 }
 
+bool LocaleIsUtf8() {
+    if (locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {
+        const bool utf8 = std::string_view(nl_langinfo_l(CODESET, locale)) == "UTF-8";
+        freelocale(locale);
+        return utf8;
+    }
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0') continue;
+        std::string name(value);
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
+    }
+    return false;
+}
+
 RunSetup SetupOfProcess(int argc, const char* const* argv) {
     RunSetup s;
     s.commandLine = CommandLineOf(argc, argv);
@@ -116,6 +152,7 @@ RunSetup SetupOfProcess(int argc, const char* const* argv) {
                      "unknown form, using auto");
     ReadNamedSetting("IMGLOOK_MODE", ModeChoiceNamed, s.modeChoice, "unknown mode, using header");
     if (const char* snapshot = std::getenv("IMGLOOK_SNAPSHOT")) s.snapshotPath = snapshot;
+    s.utf8Terminal = LocaleIsUtf8();
     const auto variable = [](const char* name) {
         const char* value = std::getenv(name);
         return std::string(value != nullptr ? value : "");
@@ -161,6 +198,7 @@ int RunProgram(const RunSetup& setup, void (*entry)()) {
     p.presenter.form = setup.displayForm;
     p.modeChoice = setup.modeChoice;
     p.presenter.snapshotPath = setup.snapshotPath;
+    p.startUp.utf8Terminal = setup.utf8Terminal;
     p.presenter.environment = setup.environment;
     EnterRawMode();
 
@@ -181,14 +219,11 @@ int RunProgram(const RunSetup& setup, void (*entry)()) {
 }
 
 int Main(int argc, const char* const* argv, void (*entry)()) {
-    if (argc == 2 && std::string_view(argv[1]) == "--help") {
-        WriteText(UsageText());
-        return 0;
-    }
+    if (argc == 2 && std::string_view(argv[1]) == "--help") return PrintAndExit(UsageText());
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        WriteText("imglook " IMGLOOK_VERSION "\n");
-        return 0;
+        return PrintAndExit("imglook " IMGLOOK_VERSION "\n");
     }
+    OpenClosedStandardStreams();
     InstallSignalHandlers();
     return RunProgram(SetupOfProcess(argc, argv), entry);
 }

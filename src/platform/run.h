@@ -28,6 +28,7 @@ struct RunSetup {
     DisplayForm displayForm = DisplayForm::Auto;  // IMGLOOK_DISPLAY
     ModeChoice modeChoice = ModeChoice::Header;   // IMGLOOK_MODE
     std::string snapshotPath;                     // IMGLOOK_SNAPSHOT
+    bool utf8Terminal = true;                     // the locale's characters are UTF-8
     TerminalEnvironment environment;
 };
 
@@ -67,6 +68,11 @@ std::string UsageText();
 // The command tail that the PC would have passed: a blank, then the
 // arguments joined by single blanks; empty without arguments.
 std::string CommandLineOf(int argc, const char* const* argv);
+
+// Whether the user's terminal takes text as UTF-8: the character set of the
+// locale that LC_ALL, LC_CTYPE and LANG name, or, for one not installed here,
+// whether its name says UTF-8.
+bool LocaleIsUtf8();
 
 // The setup of this process: its standard streams and controlling terminal.
 RunSetup SetupOfProcess(int argc, const char* const* argv);

@@ -2,6 +2,8 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -36,12 +38,71 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-void OnTerminatingSignal(int sig) {
+// The keyboard's terminal may be set: this process group is in its foreground
+// (a background process that sets it would be stopped).
+bool OwnsKeyboardTerminal(const ProgramState& p) {
+    return p.startUp.termiosSaved && tcgetpgrp(p.keyboard.fd) == getpgrp();
+}
+
+// Puts the terminal as found: settings, normal screen, cursor.
+void GiveTerminalBack() {
     const ProgramState& p = Program();
-    if (p.startUp.termiosSaved) tcsetattr(p.keyboard.fd, TCSANOW, &p.startUp.terminalSettings);
+    if (OwnsKeyboardTerminal(p)) {
+        tcsetattr(p.keyboard.fd, TCSANOW, &p.startUp.terminalSettings);
+    }
     LeaveGraphicsForSignal();
+}
+
+void OnTerminatingSignal(int sig) {
+    GiveTerminalBack();
+    // The program leaves no file behind, a core dump included.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     signal(sig, SIG_DFL);
     raise(sig);
+}
+
+// Back in the foreground: raw mode again, and the screen drawn afresh.
+void OnContinue(int) {
+    const int saved = errno;
+    const ProgramState& p = Program();
+    if (OwnsKeyboardTerminal(p)) tcsetattr(p.keyboard.fd, TCSANOW, &p.startUp.rawSettings);
+    ResumeScreenForSignal();
+    errno = saved;
+}
+
+void InstallHandler(int sig, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    for (int blocked : {SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT}) {
+        sigaddset(&action.sa_mask, blocked);
+    }
+    action.sa_flags = flags;
+    sigaction(sig, &action, nullptr);
+}
+
+// Stops as the user asked, with the terminal as found meanwhile; continues
+// where it was. When the stop is not carried out (a process group without a
+// shell to continue it), the run goes on at once.
+void OnStop(int sig) {
+    const int saved = errno;
+    GiveTerminalBack();
+    signal(sig, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, sig);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    raise(sig);
+    sigprocmask(SIG_BLOCK, &stop, nullptr);
+    InstallHandler(sig, OnStop, SA_RESTART);
+    // SIGCONT, blocked here, has its handler run on return; without it the
+    // stop did not happen.
+    sigset_t pending;
+    sigpending(&pending);
+    if (sigismember(&pending, SIGCONT) != 1) OnContinue(SIGCONT);
+    errno = saved;
 }
 
 }  // namespace
@@ -90,6 +151,7 @@ void EnterRawMode() {
         ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP | PARMRK);
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 0;
+    p.startUp.rawSettings = settings;
     tcsetattr(p.keyboard.fd, TCSANOW, &settings);
 }
 
@@ -103,11 +165,9 @@ void RestoreTerminal() {
 void InstallSignalHandlers() {
     signal(SIGINT, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
-    struct sigaction action {};
-    action.sa_handler = OnTerminatingSignal;
-    sigemptyset(&action.sa_mask);
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&action.sa_mask, sig);
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &action, nullptr);
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) InstallHandler(sig, OnTerminatingSignal, 0);
+    InstallHandler(SIGTSTP, OnStop, SA_RESTART);
+    InstallHandler(SIGCONT, OnContinue, SA_RESTART);
     struct sigaction resize {};
     resize.sa_handler = [](int) { NoteResize(); };
     sigemptyset(&resize.sa_mask);

@@ -27,28 +27,33 @@ std::vector<int> Numbers(std::string_view params) {
     return numbers;
 }
 
-// The length of a reply at the start of text: 0 when it is no reply, -1 when
-// it may be one but is cut off.
+}  // namespace
+
 long ReplyLength(std::string_view text) {
     if (text.empty() || text[0] != '\x1b') return 0;
     if (text.size() < 3) return text.size() == 1 || text[1] == '[' || text[1] == 'P' ? -1 : 0;
     if (text[1] == 'P' && text[2] == '>') {  // DCS > | version ST
         const size_t end = text.find("\x1b\\");
-        return end == std::string_view::npos ? -1 : static_cast<long>(end + 2);
+        if (end == std::string_view::npos) return text.size() < kMaxReply ? -1 : 0;
+        return end + 2 <= kMaxReply ? static_cast<long>(end + 2) : 0;
     }
     if (text[1] != '[') return 0;
     const bool privateMark = text[2] == '?';
+    constexpr size_t kMaxControlReply = 64;
     for (size_t i = 2; i < text.size(); ++i) {
+        if (i >= kMaxControlReply) return 0;
         const char c = text[i];
         if ((c >= '0' && c <= '9') || c == ';' || (c == '?' && i == 2)) continue;
         if (privateMark && (c == 'c' || c == 'S')) return static_cast<long>(i + 1);
-        if (!privateMark && c == 't' && text[2] == '6') return static_cast<long>(i + 1);
+        if (!privateMark && c == 't' && i > 2) return static_cast<long>(i + 1);
         return 0;
     }
     return -1;
 }
 
-}  // namespace
+bool ReplyBegun(std::string_view text) {
+    return text.starts_with("\x1b[?") || text.starts_with("\x1bP>");
+}
 
 std::string TerminalQuery(bool askCellSize) {
     std::string query = "\x1b[>q\x1b[?1;1;0S";

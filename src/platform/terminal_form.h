@@ -20,6 +20,17 @@ struct TerminalReplies {
     int cellWidth = 0, cellHeight = 0;  // from CSI 16 t
 };
 
+// The longest version reply taken as one; anything longer is no reply.
+inline constexpr size_t kMaxReply = 256;
+
+// The length of a reply to the query at the start of text: a DCS > | version
+// ST, CSI ? ... c, CSI ? ... S or CSI ... t. 0 when it is no reply, -1 when it
+// may be one but is cut off.
+long ReplyLength(std::string_view text);
+
+// The start of text is a reply, cut off or whole: no key begins so.
+bool ReplyBegun(std::string_view text);
+
 // The query: the version, the sixel registers, the cell size when asked for,
 // and the device attributes, whose reply ends it.
 std::string TerminalQuery(bool askCellSize);

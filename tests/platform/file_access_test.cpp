@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/failure.h"
 #include "platform/program.h"
+#include "platform/run.h"
 #include "support/run_harness.h"
 #include "support/temp_dir.h"
 
@@ -28,8 +30,8 @@ std::vector<uint8_t> Counting(size_t n) {
 
 // Runs a whole program on the command tail; the failure text it reported, or
 // "" when it ended without one.
-std::string FailureOf(const std::string& tail) {
-    const test::InProcessRun run = test::RunInProcess(tail);
+std::string FailureOf(const std::string& tail, bool utf8Terminal = true) {
+    const test::InProcessRun run = test::RunInProcess(tail, "", utf8Terminal);
     if (run.status == 0) return "";
     const std::string prefix = "\r\n";
     const size_t end = run.output.find(" in module IMGLOOK  at address ");
@@ -48,6 +50,7 @@ TEST(FileAccess, NamesThatCannotBeOpened) {
     struct Case {
         std::string tail;
         std::string message;
+        bool utf8Terminal = true;  // the locale's characters are UTF-8, else 8-bit
     };
     const std::vector<Case> cases = {
         {"", "Bad file name or number"},
@@ -69,6 +72,26 @@ TEST(FileAccess, NamesThatCannotBeOpened) {
         {" a\xc2\x9b"
          "2J",
          "Bad file name"},
+        // Bytes that the user's terminal would take as a control: in UTF-8
+        // the encoded C1 controls and any byte that is no UTF-8, in an
+        // 8-bit terminal any byte 80h to 9Fh.
+        {" AB\x9b"
+         "2JCD.pcx",
+         "Bad file name"},
+        {" caf\xe9.pcx", "Bad file name"},
+        {" \xed\xa0\x80.pcx", "Bad file name"},  // a surrogate
+        {" \xc3", "Bad file name"},              // cut off
+        {" caf\xc3\xa9.pcx", "File not found"},
+        {" \xf0\x9f\x98\x80.pcx", "File not found"},
+        {" AB\x9b"
+         "2JCD.pcx",
+         "Bad file name", false},
+        {" \xc2\x9b"
+         "2J",
+         "Bad file name", false},
+        {" \xc3\x89.pcx", "Bad file name", false},  // É in UTF-8 holds 89h
+        {" caf\xe9.pcx", "File not found", false},
+        {" caf\xc3\xa9.pcx", "File not found", false},
         {" ab:c", "Bad file name"},
         {" " + std::string(300, 'n'), "Bad file name"},
         {" c:x.pcx", "Device unavailable"},
@@ -87,9 +110,38 @@ TEST(FileAccess, NamesThatCannotBeOpened) {
         {" loop", "Path/File access error"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FailureOf(c.tail), c.message) << testing::PrintToString(c.tail);
+        EXPECT_EQ(FailureOf(c.tail, c.utf8Terminal), c.message)
+            << testing::PrintToString(c.tail) << (c.utf8Terminal ? " in UTF-8" : " in 8-bit");
     }
     EXPECT_EQ(dir.Listing(), before) << "nothing is ever created";
+}
+
+TEST(FileAccess, TheLocaleSaysWhetherTheTerminalIsUtf8) {
+    struct Case {
+        const char* lcAll;
+        const char* lang;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"C", "C.UTF-8", false},   {"POSIX", "", false},
+        {"C.UTF-8", "C", true},    {"", "C.UTF-8", true},
+        {"xx_YY.UTF-8", "", true},  // not installed here: its name tells
+        {"xx_YY.utf8", "", true},  {"xx_YY.ISO-8859-1", "", false},
+        {"", "", false},
+    };
+    const char* const names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* name : names) {
+        if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
+    }
+    for (const Case& c : cases) {
+        unsetenv("LC_CTYPE");
+        setenv("LC_ALL", c.lcAll, 1);
+        setenv("LANG", c.lang, 1);
+        EXPECT_EQ(LocaleIsUtf8(), c.utf8) << "LC_ALL=" << c.lcAll << " LANG=" << c.lang;
+    }
+    for (const char* name : names) unsetenv(name);
+    for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
 }
 
 TEST(FileAccess, NamesMatchWithoutRegardToCase) {
@@ -162,11 +214,17 @@ TEST_F(OpenFile, ReadOnlyFileOpensAndReads) {
 }
 
 TEST_F(OpenFile, DevicesAreReadAsTheyDeliver) {
-    OpenBinaryFile("/DEV/NULL", CallSite::InspectOpen);
-    EXPECT_TRUE(Program().file.isDevice);
-    SeekFile(129, CallSite::InspectRead);  // no positioning on a device
-    EXPECT_EQ(Read(4), std::vector<uint8_t>(4, 0));
-    EXPECT_EQ(Position(), 0);
+    // A FIFO with no writer opens at once and reads as its end.
+    ASSERT_EQ(mkfifo(dir_.Join("fifo").c_str(), 0600), 0);
+    for (const std::string& name : {std::string("/DEV/NULL"), dir_.Join("fifo")}) {
+        SCOPED_TRACE(name);
+        OpenBinaryFile(name, CallSite::InspectOpen);
+        EXPECT_TRUE(Program().file.isDevice);
+        SeekFile(129, CallSite::InspectRead);  // no positioning on a device
+        EXPECT_EQ(Read(4), std::vector<uint8_t>(4, 0));
+        EXPECT_EQ(Position(), 0);
+        CloseFile(CallSite::InspectClose);
+    }
 }
 
 TEST_F(OpenFile, CloseWithNothingOpenDoesNothing) {

@@ -54,20 +54,58 @@ TEST(Keyboard, SequencesAreOneKey) {
         {"\x1b[Ax", 3, Ext(0x48)},    // the next key stays
         {"\x1bx", 2, Ext(0)},
         {"\x1b\x1b[A", 1, "\x1b"},
+        // A character in UTF-8 is one key: its first byte.
+        {"\xc3\xa9x", 2, "\xc3"},         // é
+        {"\xe2\x82\xac", 3, "\xe2"},      // €
+        {"\xf0\x9f\x98\x80", 4, "\xf0"},  // an emoji
+        {"\xc3x", 1, "\xc3"},             // a broken character ends where it breaks
+        {"\xe0\x80\x80", 1, "\xe0"},      // an overlong form is no character
+        {"\xa9", 1, "\xa9"},
+        {"\xe9t\xe9", 1, "\xe9"},  // Latin-1 bytes, one each
+        // Replies to the terminal query, whenever they come, are no keys.
+        {"\x1bP>|XTerm(379)\x1b\\x", 16, ""},
+        {"\x1b[?62;4c", 8, ""},
+        {"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", 35, ""},
+        {"\x1b[?1;0;16S", 10, ""},
+        {"\x1b[?2;0;1024;768S", 16, ""},
+        {"\x1b[6;20;10t", 10, ""},
+        {"\x1b[4;700;1200t", 13, ""},
+        {"\x1b[8;25;80t", 10, ""},
+        {"\x1bPx", 2, Ext(0)},  // Alt-Shift-P, then x: no version reply
     };
     for (const Case& c : cases) {
         const DecodedKey k = Decode(c.bytes);
         EXPECT_EQ(k.consumed, c.consumed) << testing::PrintToString(c.bytes);
         EXPECT_EQ(k.text, c.key) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(k.reply, c.key.empty()) << testing::PrintToString(c.bytes);
     }
 }
 
 TEST(Keyboard, PartialSequencesWaitUnlessComplete) {
-    for (const std::string bytes : {"\x1b", "\x1b[", "\x1b[1", "\x1b[1;", "\x1bO", "\x1b[["}) {
-        EXPECT_EQ(Decode(bytes).consumed, 0u) << testing::PrintToString(bytes);
-        const DecodedKey k = Decode(bytes, true);
-        EXPECT_EQ(k.consumed, bytes.size()) << testing::PrintToString(bytes);
-        EXPECT_EQ(k.text, bytes == "\x1b" ? "\x1b" : Ext(0)) << testing::PrintToString(bytes);
+    struct Case {
+        std::string bytes;
+        std::string key;  // once no more bytes come; "" when the bytes are dropped
+    };
+    const Case cases[] = {
+        {"\x1b", "\x1b"},
+        {"\x1b[", Ext(0)},
+        {"\x1b[1", Ext(0)},
+        {"\x1b[1;", Ext(0)},
+        {"\x1bO", Ext(0)},
+        {"\x1b[[", Ext(0)},
+        {"\xc3", "\xc3"},
+        {"\xf0\x9f\x98", "\xf0"},
+        // The start of a reply cut off: the rest may still come, and what came
+        // is no key.
+        {"\x1b[?62;", ""},
+        {"\x1bP>|kitty(0.2", ""},
+        {"\x1b[6;20", Ext(0)},  // could be a key with modifiers
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Decode(c.bytes).consumed, 0u) << testing::PrintToString(c.bytes);
+        const DecodedKey k = Decode(c.bytes, true);
+        EXPECT_EQ(k.consumed, c.bytes.size()) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(k.text, c.key) << testing::PrintToString(c.bytes);
     }
 }
 

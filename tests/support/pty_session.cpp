@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,40 @@ bool ReadInto(int fd, std::string& out) {
     return n > 0;
 }
 
+// In the child: runs argv as a job in its own foreground process group, as a
+// shell with job control does, writes its process id to report, and ends as
+// the job ends.
+[[noreturn]] void RunAsJob(char* const* argv, int report) {
+    int go[2];
+    if (pipe(go) != 0) _exit(126);
+    const pid_t job = fork();
+    if (job < 0) _exit(126);
+    if (job == 0) {
+        close(report);
+        close(go[1]);
+        char byte;
+        if (read(go[0], &byte, 1) != 1) _exit(126);
+        close(go[0]);
+        execv(IMGLOOK_BINARY, argv);
+        _exit(127);
+    }
+    setpgid(job, job);
+    tcsetpgrp(STDERR_FILENO, job);
+    if (write(report, &job, sizeof job) != sizeof job || write(go[1], "g", 1) != 1) _exit(126);
+    close(report);
+    close(go[0]);
+    close(go[1]);
+    int status = 0;
+    while (waitpid(job, &status, WUNTRACED) == job && WIFSTOPPED(status)) {
+    }
+    if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    signal(WTERMSIG(status), SIG_DFL);
+    kill(getpid(), WTERMSIG(status));
+    _exit(126);
+}
+
 }  // namespace
 
 PtySession::PtySession(const PtyOptions& options) {
@@ -43,6 +78,8 @@ PtySession::PtySession(const PtyOptions& options) {
     tcgetattr(slave_, &initial_);
     int pipeFds[2] = {-1, -1};
     if (options.stdoutToPipe && pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+    int report[2] = {-1, -1};
+    if (options.jobControl && pipe(report) != 0) throw std::runtime_error("pipe failed");
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
@@ -66,13 +103,27 @@ PtySession::PtySession(const PtyOptions& options) {
             dup2(err, 2);
         }
         if (options.stdoutToPipe) dup2(pipeFds[1], 1);
-        closefrom(3);
+        if (!options.stdoutPath.empty()) {
+            const int out = open(options.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, 1);
+        }
+        if (options.jobControl) dup2(report[1], 3);
+        closefrom(options.jobControl ? 4 : 3);
+        if (options.stdinClosed) close(0);
+        if (options.stdoutClosed) close(1);
+        if (options.coreDumps) {
+            rlimit core{};
+            getrlimit(RLIMIT_CORE, &core);
+            core.rlim_cur = core.rlim_max;
+            setrlimit(RLIMIT_CORE, &core);
+        }
         if (!options.workingDir.empty() && chdir(options.workingDir.c_str()) != 0) _exit(126);
         for (const auto& entry : options.extraEnv) putenv(const_cast<char*>(entry.c_str()));
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(IMGLOOK_BINARY));
         for (const auto& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
+        if (options.jobControl) RunAsJob(argv.data(), 3);
         execv(IMGLOOK_BINARY, argv.data());
         _exit(127);
     }
@@ -80,10 +131,18 @@ PtySession::PtySession(const PtyOptions& options) {
         close(pipeFds[1]);
         pipe_ = pipeFds[0];
     }
+    program_ = pid_;
+    if (options.jobControl) {
+        close(report[1]);
+        const bool reported = read(report[0], &program_, sizeof program_) == sizeof program_;
+        close(report[0]);
+        if (!reported) throw std::runtime_error("the job did not start");
+    }
 }
 
 PtySession::~PtySession() {
     if (Running()) {
+        kill(program_, SIGKILL);
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
@@ -105,9 +164,9 @@ bool PtySession::Drain(int timeoutMs) {
     return read;
 }
 
-bool PtySession::WaitFor(const std::string& text, int timeoutMs) {
+bool PtySession::WaitFor(const std::string& text, int timeoutMs, size_t from) {
     const auto start = Clock::now();
-    while (Screen().find(text) == std::string::npos) {
+    while (Screen().find(text, from) == std::string::npos) {
         if (MsSince(start) > timeoutMs) return false;
         Drain(20);
     }
@@ -121,7 +180,7 @@ void PtySession::Send(const std::string& keys) {
 }
 
 void PtySession::Signal(int sig) {
-    kill(pid_, sig);
+    kill(program_, sig);
 }
 
 void PtySession::Resize(int columns, int rows, int pixelWidth, int pixelHeight) {
@@ -147,6 +206,23 @@ bool PtySession::Running() {
         return false;
     }
     return true;
+}
+
+bool PtySession::WaitStopped(int timeoutMs) {
+    const auto start = Clock::now();
+    const std::string statPath = "/proc/" + std::to_string(program_) + "/stat";
+    while (MsSince(start) <= timeoutMs) {
+        std::string stat;
+        const int fd = open(statPath.c_str(), O_RDONLY);
+        if (fd >= 0) {
+            ReadInto(fd, stat);
+            close(fd);
+        }
+        const size_t end = stat.rfind(") ");
+        if (end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'T') return true;
+        Drain(10);
+    }
+    return false;
 }
 
 int PtySession::Wait(int timeoutMs) {

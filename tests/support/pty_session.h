@@ -14,11 +14,18 @@ struct PtyOptions {
     std::vector<std::string> extraEnv;  // NAME=VALUE added to the environment
     std::string workingDir;             // empty: the test's own
     bool stdoutToPipe = false;          // standard output redirected, read with Output()
+    std::string stdoutPath;             // standard output redirected to this file
     bool stdinFromNull = false;         // standard input redirected from /dev/null
     std::string stdinFile;              // standard input redirected from this file
     std::string stderrFile;             // standard error redirected to this file
     int pixelWidth = 0,
-        pixelHeight = 0;  // the window in pixels, as the terminal reports it; 0 unknown
+        pixelHeight = 0;        // the window in pixels, as the terminal reports it; 0 unknown
+    bool stdinClosed = false;   // started with standard input closed
+    bool stdoutClosed = false;  // started with standard output closed
+    bool coreDumps = false;     // core dumps allowed, as a user may have them
+    // Started as a job of a shell with job control: the program has its own
+    // process group in the terminal's foreground, so a stop signal stops it.
+    bool jobControl = false;
 };
 
 class PtySession {
@@ -28,8 +35,9 @@ class PtySession {
     PtySession(const PtySession&) = delete;
     PtySession& operator=(const PtySession&) = delete;
 
-    // Waits until the terminal has shown text; false after timeoutMs.
-    bool WaitFor(const std::string& text, int timeoutMs = 5000);
+    // Waits until the terminal has shown text, at Screen() offset from or
+    // later; false after timeoutMs.
+    bool WaitFor(const std::string& text, int timeoutMs = 5000, size_t from = 0);
     void Send(const std::string& keys);
     void Signal(int sig);
     // Gives the terminal a new size, as a window manager does.
@@ -39,13 +47,15 @@ class PtySession {
     // Waits for the end; the wait status, or -1 after timeoutMs.
     int Wait(int timeoutMs = 5000);
     bool Running();
+    // Waits until the program has stopped; false after timeoutMs.
+    bool WaitStopped(int timeoutMs = 5000);
 
     // All the terminal received, with the terminal's own CR before each LF taken out.
     std::string Screen() const;
     std::string PipedOutput();                                   // with stdoutToPipe
     termios Settings() const;                                    // the terminal's settings now
     const termios& InitialSettings() const { return initial_; }  // before the program ran
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return program_; }
 
   private:
     bool Drain(int timeoutMs);  // true when it read something
@@ -53,7 +63,8 @@ class PtySession {
     int master_ = -1;
     int slave_ = -1;
     int pipe_ = -1;
-    pid_t pid_ = -1;
+    pid_t pid_ = -1;      // the child: the program, or the shell of its job
+    pid_t program_ = -1;  // the program
     int status_ = -1;
     termios initial_{};
     std::string screen_;

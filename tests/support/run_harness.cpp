@@ -33,10 +33,13 @@ RunSetup CaptureSetup(const std::string& commandLine, int keyboardFd, std::strin
 
 }  // namespace
 
-InProcessRun RunInProcess(const std::string& commandLine, const std::string& keys) {
+InProcessRun RunInProcess(const std::string& commandLine, const std::string& keys,
+                          bool utf8Terminal) {
     InProcessRun run;
     const int keyboard = KeysPipe(keys);
-    run.status = RunProgram(CaptureSetup(commandLine, keyboard, &run.output), InspectFile);
+    RunSetup setup = CaptureSetup(commandLine, keyboard, &run.output);
+    setup.utf8Terminal = utf8Terminal;
+    run.status = RunProgram(setup, InspectFile);
     close(keyboard);
     run.screen = Program().screen;
     return run;

@@ -16,7 +16,9 @@ struct InProcessRun {
 };
 
 // Runs the program with the given command tail; keys is standard input.
-InProcessRun RunInProcess(const std::string& commandLine, const std::string& keys = "");
+// utf8Terminal: the locale's characters are UTF-8, else 8-bit.
+InProcessRun RunInProcess(const std::string& commandLine, const std::string& keys = "",
+                          bool utf8Terminal = true);
 
 // A fresh program whose console writes standard output into *output.
 void StartConsoleOnly(std::string* output);

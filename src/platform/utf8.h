@@ -1,0 +1,22 @@
+// Characters in UTF-8, as the keyboard and the user's terminal take them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace imglook {
+
+// How the bytes at the start of a text begin a UTF-8 character: the length of
+// the character their first byte leads (0 when it leads none), and how many of
+// the bytes fit it, which is less than length where the character breaks off
+// or the bytes end. Overlong forms, surrogates and values past 10FFFFh lead
+// no character.
+struct Utf8Start {
+    size_t length = 0;
+    size_t fitting = 0;
+};
+
+Utf8Start StartOfCharacter(std::span<const uint8_t> bytes);
+
+}  // namespace imglook
