@@ -18,7 +18,7 @@ IndexedPicture16 Photo() {
     return WithColours(DitheredPhoto(480), PhotoColorMap());
 }
 
-const PictureBox kBox = FitPicture(160, 60, 8, 16);
+const PictureBox kBox = FitPicture({160, 60, 8, 16}, 0);
 
 template <typename Encode>
 void Measure(benchmark::State& state, Encode encode) {

@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "pcx_writer.h"
+#include "platform/picture_forms.h"
+#include "platform/terminal.h"
 #include "support/png_file.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
@@ -588,6 +590,82 @@ TEST_F(PictureAtTerminal, ResizeRedrawsToTheNewSize) {
     EXPECT_TRUE(s.WaitFor("\x1b[40;7H")) << "a 120x40 picture ends on row 40";
     s.Send("#");
     EXPECT_EQ(ExitCode(s.Wait()), 0);
+}
+
+// Whatever size the terminal claims, the picture costs what the picture can
+// use: its box is capped, absurd replies are refused, and the run stays small.
+TEST_F(PictureAtTerminal, HugeTerminalsCostLittle) {
+    struct Case {
+        const char* what;
+        std::string display;
+        int columns, rows, pixelWidth, pixelHeight;
+        std::string reply;  // to the query; empty when none is asked
+        TerminalGeometry drawn;
+    };
+    const Case cases[] = {
+        {"symbols, 20000x10000 cells, an absurd cell size",
+         "symbols",
+         20000,
+         10000,
+         0,
+         0,
+         "\x1b[6;2000;2000t\x1b[?62c",
+         {20000, 10000, 8, 16}},
+        {"symbols, 65535x65535 cells and pixels",
+         "symbols",
+         65535,
+         65535,
+         65535,
+         65535,
+         "",
+         {65535, 65535, 1, 1}},
+        {"sixel, a 65535x65535-pixel window",
+         "sixel",
+         8000,
+         4000,
+         65535,
+         65535,
+         "\x1b[?1;0;16S\x1b[?62;4c",
+         {8000, 4000, 8, 16}},
+        {"sixel, an absurd cell size and graphic",
+         "sixel",
+         80,
+         24,
+         0,
+         0,
+         "\x1b[6;2000;2000t\x1b[?2;0;99999;99999S\x1b[?62;4c",
+         {80, 24, 8, 16, 99999, 99999}},
+    };
+    for (const Case& c : cases) {
+        PtyOptions o = Options({"card.pcx"});
+        o.extraEnv = {"IMGLOOK_DISPLAY=" + c.display, "COLORTERM=truecolor"};
+        PtySession s(o);
+        s.Resize(c.columns, c.rows, c.pixelWidth, c.pixelHeight);
+        ASSERT_TRUE(s.WaitFor(kReportPrompt)) << c.what;
+        s.Send("k");
+        if (!c.reply.empty()) {
+            ASSERT_TRUE(s.WaitFor(kQueryEnd)) << c.what;
+            s.Send(c.reply);
+        }
+        const bool sixel = c.display == "sixel";
+        const PictureBox box = FitPicture(c.drawn, sixel ? 6 : 0);
+        // The picture's last row of cells, or the end of the sixel stream.
+        const std::string end =
+            sixel ? std::string("\x1b\\") : CursorTo(box.row + box.rows - 1, box.column);
+        ASSERT_TRUE(s.WaitFor(end, 20000)) << c.what << ": the picture in its capped box";
+        s.Send("#");
+        EXPECT_EQ(ExitCode(s.Wait(20000)), 0) << c.what;
+        EXPECT_GT(s.PeakMemoryKb(), 0) << c.what;
+        EXPECT_LE(s.PeakMemoryKb(), 64 * 1024) << c.what << ": peak memory in KiB";
+        if (sixel) {
+            const std::string screen = s.Screen();
+            const size_t start = screen.find("\x1bP");
+            ASSERT_NE(start, std::string::npos) << c.what;
+            EXPECT_NE(screen.find("\x1b\\", start), std::string::npos)
+                << c.what << ": the sixel stream ends with its terminator";
+        }
+        ExpectTerminalAsFound(s);
+    }
 }
 
 TEST_F(PictureAtTerminal, TerminalGoneEndsTheRunQuietly) {

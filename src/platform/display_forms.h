@@ -28,15 +28,18 @@ struct DisplayFormRow {
     // anew and when the text screen returns. Fixed bytes, so that a signal
     // handler can send them; empty when clearing the screen is enough.
     std::string_view erase;
+    // The height in pixels of the bands the form draws in (sixel: 6), after
+    // which it leaves the cursor below the picture; 0 when it draws in cells.
+    int bandHeight;
 };
 
 inline constexpr std::array<DisplayFormRow, 6> kDisplayForms{{
-    {DisplayForm::Auto, "auto", nullptr, ""},
-    {DisplayForm::Kitty, "kitty", DrawKitty, kKittyDelete},
-    {DisplayForm::Iterm, "iterm", DrawIterm, ""},
-    {DisplayForm::Sixel, "sixel", DrawSixel, ""},
-    {DisplayForm::Symbols, "symbols", DrawSymbols, ""},
-    {DisplayForm::None, "none", nullptr, ""},
+    {DisplayForm::Auto, "auto", nullptr, "", 0},
+    {DisplayForm::Kitty, "kitty", DrawKitty, kKittyDelete, 0},
+    {DisplayForm::Iterm, "iterm", DrawIterm, "", 0},
+    {DisplayForm::Sixel, "sixel", DrawSixel, "", 6},
+    {DisplayForm::Symbols, "symbols", DrawSymbols, "", 0},
+    {DisplayForm::None, "none", nullptr, "", 0},
 }};
 
 static_assert(

@@ -28,27 +28,31 @@ int WriteSixel(char* data, int size, void* priv) {
 
 }  // namespace
 
-PictureBox FitPicture(int columns, int rows, int cellWidth, int cellHeight) {
-    columns = std::max(columns, 1);
-    rows = std::max(rows, 1);
-    cellWidth = std::max(cellWidth, 1);
-    cellHeight = std::max(cellHeight, 1);
-    const int64_t width = int64_t{columns} * cellWidth;
-    const int64_t height = int64_t{rows} * cellHeight;
+PictureBox FitPicture(const TerminalGeometry& t, int bandHeight) {
+    const int columns = std::max(t.columns, 1), rows = std::max(t.rows, 1);
+    const int cellWidth = std::max(t.cellWidth, 1), cellHeight = std::max(t.cellHeight, 1);
+    const int usableRows = bandHeight > 0 && rows > 1 ? rows - 1 : rows;
+    int64_t width = int64_t{columns} * cellWidth;
+    int64_t height = int64_t{usableRows} * cellHeight;
+    if (t.maxGraphicWidth > 0) width = std::min<int64_t>(width, t.maxGraphicWidth);
+    if (t.maxGraphicHeight > 0) height = std::min<int64_t>(height, t.maxGraphicHeight);
+    if (bandHeight > 0) height = std::max<int64_t>(height / bandHeight * bandHeight, 1);
+    width = std::min({width, int64_t{kMostBoxPixelWidth}, int64_t{kMostBoxColumns} * cellWidth,
+                      int64_t{kMostBoxRows} * cellHeight * 4 / 3});
     PictureBox box;
-    if (width * 3 > height * 4) {
-        box.pixelHeight = static_cast<int>(height);
-        box.pixelWidth = static_cast<int>(height * 4 / 3);
+    box.pixelWidth = static_cast<int>(std::max<int64_t>(std::min(width, height * 4 / 3), 1));
+    box.pixelHeight = std::max(box.pixelWidth * 3 / 4, 1);
+    if (bandHeight > 0) {
+        // The cells that the picture covers, its last band rounded up.
+        const int bandedHeight = (box.pixelHeight + bandHeight - 1) / bandHeight * bandHeight;
+        box.columns = std::clamp((box.pixelWidth + cellWidth - 1) / cellWidth, 1, columns);
+        box.rows = std::clamp((bandedHeight + cellHeight - 1) / cellHeight, 1, usableRows);
     } else {
-        box.pixelWidth = static_cast<int>(width);
-        box.pixelHeight = static_cast<int>(width * 3 / 4);
+        box.columns = std::clamp((box.pixelWidth + cellWidth / 2) / cellWidth, 1, columns);
+        box.rows = std::clamp((box.pixelHeight + cellHeight / 2) / cellHeight, 1, rows);
     }
-    box.pixelWidth = std::max(box.pixelWidth, 1);
-    box.pixelHeight = std::max(box.pixelHeight, 1);
-    box.columns = std::clamp((box.pixelWidth + cellWidth / 2) / cellWidth, 1, columns);
-    box.rows = std::clamp((box.pixelHeight + cellHeight / 2) / cellHeight, 1, rows);
     box.column = (columns - box.columns) / 2;
-    box.row = (rows - box.rows) / 2;
+    box.row = std::min((rows - box.rows) / 2, usableRows - box.rows);
     return box;
 }
 
@@ -189,9 +193,13 @@ std::string SixelImage(const IndexedPicture16& picture, const PictureBox& box) {
     sixel_dither_set_palette(dither, palette.data());
     sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
     sixel_dither_set_diffusion_type(dither, SIXEL_DIFFUSE_NONE);
-    sixel_encode(pixels.data(), box.pixelWidth, box.pixelHeight, 8, dither, output);
+    const bool encoded = SIXEL_SUCCEEDED(
+        sixel_encode(pixels.data(), box.pixelWidth, box.pixelHeight, 8, dither, output));
     sixel_dither_unref(dither);
     sixel_output_unref(output);
+    // A stream cut off inside the picture would leave the terminal taking
+    // whatever follows as sixel data: end it with a string terminator.
+    if (!encoded || !out.ends_with("\x1b\\")) out += "\x1b\\";
     return out;
 }
 

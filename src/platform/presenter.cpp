@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "platform/adapter.h"
@@ -29,8 +30,13 @@ constexpr std::string_view kLeaveGraphics = "\x1b[?25h\x1b[?1049l";
 constexpr std::string_view kBlackColours = "\x1b[0m\x1b[40m";
 constexpr int kQueryCapMs = 500;
 constexpr int kDefaultCellWidth = 8, kDefaultCellHeight = 16;
+// A burst of resizes is drawn once, when no further one has come for this long.
+constexpr std::chrono::milliseconds kResizeSettle{50};
+// Above this many cells the surround is left to the erase (terminals without
+// background-colour erase are never that large); it keeps the bytes bounded.
+constexpr int64_t kMostPaintedCells = 1 << 20;
 
-volatile sig_atomic_t gResized = 0;
+volatile sig_atomic_t gResizes = 0;
 volatile sig_atomic_t gContinued = 0;  // the run went on after a stop
 
 // Writes bytes within about a second, without blocking on a terminal that has
@@ -107,15 +113,60 @@ void ChooseForm(ProgramState& p) {
         return;
     }
     const winsize size = TerminalSize(p);
-    const bool pixelsKnown = size.ws_xpixel > 0 && size.ws_ypixel > 0;
+    const bool pixelsKnown =
+        size.ws_xpixel > 0 && size.ws_ypixel > 0 &&
+        PlausibleCell(size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row);
     const bool query =
-        p.keyboard.isTerminal && !s.environment.tmux &&
-        (s.form == DisplayForm::Auto || (!pixelsKnown && s.form != DisplayForm::None));
+        p.keyboard.isTerminal && !s.environment.tmux && s.form != DisplayForm::None &&
+        (s.form == DisplayForm::Auto || s.form == DisplayForm::Sixel || !pixelsKnown);
     TerminalReplies replies;
     if (query) replies = QueryTerminal(p, !pixelsKnown);
-    s.cellWidth = replies.cellWidth;
-    s.cellHeight = replies.cellHeight;
+    std::tie(s.cellWidth, s.cellHeight) = RepliedCellSize(replies);
+    s.maxGraphicWidth = replies.maxGraphicWidth;
+    s.maxGraphicHeight = replies.maxGraphicHeight;
+    s.version = replies.version;
     s.shown = s.form == DisplayForm::Auto ? ChooseDisplayForm(s.environment, replies) : s.form;
+}
+
+// The terminal's size in cells; a cell's pixels from TIOCGWINSZ, else from
+// the query, else 8x16; the largest graphic from the query.
+TerminalGeometry CurrentGeometry(const ProgramState& p) {
+    const PresenterState& s = p.presenter;
+    const winsize size = TerminalSize(p);
+    TerminalGeometry g{size.ws_col,        size.ws_row,       kDefaultCellWidth,
+                       kDefaultCellHeight, s.maxGraphicWidth, s.maxGraphicHeight};
+    const int width = size.ws_xpixel / size.ws_col, height = size.ws_ypixel / size.ws_row;
+    if (PlausibleCell(width, height)) {
+        g.cellWidth = width;
+        g.cellHeight = height;
+    } else if (PlausibleCell(s.cellWidth, s.cellHeight)) {
+        g.cellWidth = s.cellWidth;
+        g.cellHeight = s.cellHeight;
+    }
+    return g;
+}
+
+// Black spaces on every cell around the box: an erase alone leaves them in
+// the terminal's own background where it has no background-colour erase.
+std::string BlackSurround(const TerminalGeometry& g, const PictureBox& box) {
+    std::string out;
+    if (int64_t{g.columns} * g.rows > kMostPaintedCells) return out;
+    out += "\x1b[0;40m";
+    const std::string line(static_cast<size_t>(g.columns), ' ');
+    const auto spaces = [&](int row, int column, int count) {
+        if (count <= 0) return;
+        out += CursorTo(row, column);
+        out.append(line, 0, static_cast<size_t>(count));
+    };
+    for (int row = 0; row < g.rows; ++row) {
+        if (row < box.row || row >= box.row + box.rows) {
+            spaces(row, 0, g.columns);
+            continue;
+        }
+        spaces(row, 0, box.column);
+        spaces(row, box.column + box.columns, g.columns - box.column - box.columns);
+    }
+    return out;
 }
 
 IndexedPicture16 CurrentPicture(const DisplayAdapter& a) {
@@ -146,24 +197,20 @@ std::string TextOverPicture(const ProgramState& p, const PictureBox& box) {
 
 void DrawPicture(ProgramState& p, bool pictureToo) {
     PresenterState& s = p.presenter;
-    const winsize size = TerminalSize(p);
-    int cellWidth = size.ws_xpixel > 0 ? size.ws_xpixel / size.ws_col : s.cellWidth;
-    int cellHeight = size.ws_ypixel > 0 ? size.ws_ypixel / size.ws_row : s.cellHeight;
-    if (cellWidth <= 0 || cellHeight <= 0) {
-        cellWidth = kDefaultCellWidth;
-        cellHeight = kDefaultCellHeight;
-    }
-    const PictureBox box = FitPicture(size.ws_col, size.ws_row, cellWidth, cellHeight);
+    const TerminalGeometry geometry = CurrentGeometry(p);
+    const DisplayFormRow& form = FormRow(s.shown);
+    const PictureBox box = FitPicture(geometry, form.bandHeight);
+    const int cellWidth = geometry.cellWidth, cellHeight = geometry.cellHeight;
     std::string out;
     if (pictureToo) {
         out += kBlackColours;
         out += kClearTerminal;
-        const DisplayFormRow& form = FormRow(s.shown);
         if (s.erasePending) out += form.erase;
+        out += BlackSurround(geometry, box);
         if (form.draw != nullptr) {
             const IndexedPicture16 picture = CurrentPicture(p.adapter);
-            out += form.draw(
-                {&picture, box, cellWidth, cellHeight, ChooseSymbolColours(s.environment)});
+            out += form.draw({&picture, box, cellWidth, cellHeight,
+                              ChooseSymbolColours(s.environment, s.version)});
             s.erasePending = !form.erase.empty();
         }
     }
@@ -213,7 +260,8 @@ void PresentModeSwitch() {
             ChannelWrite(p.terminal, kClearTerminal);
             s.alternateScreen = true;
         }
-        gResized = 0;
+        s.resizesSeen = gResizes;
+        s.resizePending = false;
         return;
     }
     if (s.erasePending) ChannelWrite(p.terminal, FormRow(s.shown).erase);
@@ -232,12 +280,20 @@ void PresentScreen() {
             ChannelWrite(p.terminal, TextScreenDrawing(p.screen));
         return;
     }
-    const bool resized = gResized != 0;
-    gResized = 0;
+    PresenterState& s = p.presenter;
+    const auto now = std::chrono::steady_clock::now();
+    if (gResizes != s.resizesSeen) {
+        s.resizesSeen = gResizes;
+        s.resizedAt = now;
+        s.resizePending = true;
+    }
+    const bool resized = s.resizePending && now - s.resizedAt >= kResizeSettle;
+    if (resized) s.resizePending = false;
     if (p.adapter.changed) TakeSnapshot(p);
     const bool pictureToo = p.adapter.changed || resized || continued;
     p.adapter.changed = false;
-    if (Drawing(p) && (pictureToo || p.presenter.textChanged)) DrawPicture(p, pictureToo);
+    if (!Drawing(p) || (s.resizePending && !pictureToo)) return;
+    if (pictureToo || s.textChanged) DrawPicture(p, pictureToo);
 }
 
 void LeaveGraphicsForSignal() {
@@ -260,7 +316,7 @@ void ResumeScreenForSignal() {
 }
 
 void NoteResize() {
-    gResized = 1;
+    gResizes = gResizes + 1;
 }
 
 bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* rgb,

@@ -9,6 +9,7 @@
 // See docs/DESIGN.md.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -30,8 +31,13 @@ struct PresenterState {
     DisplayForm shown = DisplayForm::None;  // as chosen on the first graphics mode
     bool chosen = false;
     TerminalEnvironment environment;
-    int cellWidth = 0, cellHeight = 0;  // pixels, from the query; 0 when unknown
-    std::string snapshotPath;           // IMGLOOK_SNAPSHOT; empty for none
+    int cellWidth = 0, cellHeight = 0;                // pixels, from the query; 0 when unknown
+    int maxGraphicWidth = 0, maxGraphicHeight = 0;    // from the query; 0 when unknown
+    std::string version;                              // the terminal's name and version, if it said
+    int resizesSeen = 0;                              // SIGWINCH signals taken note of
+    std::chrono::steady_clock::time_point resizedAt;  // when the last of them was seen
+    bool resizePending = false;                       // the picture waits for the size to settle
+    std::string snapshotPath;                         // IMGLOOK_SNAPSHOT; empty for none
     bool snapshotTaken = false;
     bool snapshotFailed = false;
     bool alternateScreen = false;  // the terminal shows its alternate screen

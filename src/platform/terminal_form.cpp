@@ -56,9 +56,23 @@ bool ReplyBegun(std::string_view text) {
 }
 
 std::string TerminalQuery(bool askCellSize) {
-    std::string query = "\x1b[>q\x1b[?1;1;0S";
-    if (askCellSize) query += "\x1b[16t";
+    std::string query = "\x1b[>q\x1b[?1;1;0S\x1b[?2;1;0S\x1b[?2;4;0S";
+    if (askCellSize) query += "\x1b[16t\x1b[14t\x1b[18t";
     return query + "\x1b[c";
+}
+
+bool PlausibleCell(int width, int height) {
+    constexpr int kLargestCell = 512;
+    return width > 0 && height > 0 && width <= kLargestCell && height <= kLargestCell;
+}
+
+std::pair<int, int> RepliedCellSize(const TerminalReplies& r) {
+    if (PlausibleCell(r.cellWidth, r.cellHeight)) return {r.cellWidth, r.cellHeight};
+    if (r.windowColumns > 0 && r.windowRows > 0) {
+        const int width = r.windowWidth / r.windowColumns, height = r.windowHeight / r.windowRows;
+        if (PlausibleCell(width, height)) return {width, height};
+    }
+    return {0, 0};
 }
 
 bool TakeReplies(std::string& partial, std::string_view bytes, TerminalReplies& replies,
@@ -85,11 +99,21 @@ bool TakeReplies(std::string& partial, std::string_view bytes, TerminalReplies& 
         } else if (final == 'S') {
             const std::vector<int> n = Numbers(reply.substr(3));
             if (n.size() >= 3 && n[0] == 1 && n[1] == 0) replies.sixelRegisters = n[2];
+            if (n.size() >= 4 && n[0] == 2 && n[1] == 0) {
+                replies.maxGraphicWidth = std::max(replies.maxGraphicWidth, n[2]);
+                replies.maxGraphicHeight = std::max(replies.maxGraphicHeight, n[3]);
+            }
         } else if (final == 't') {
             const std::vector<int> n = Numbers(reply.substr(2));
             if (n.size() >= 3 && n[0] == 6) {
                 replies.cellHeight = n[1];
                 replies.cellWidth = n[2];
+            } else if (n.size() >= 3 && n[0] == 4) {
+                replies.windowHeight = n[1];
+                replies.windowWidth = n[2];
+            } else if (n.size() >= 3 && n[0] == 8) {
+                replies.windowRows = n[1];
+                replies.windowColumns = n[2];
             }
         }
         text.remove_prefix(reply.size());
@@ -117,9 +141,25 @@ DisplayForm ChooseDisplayForm(const TerminalEnvironment& env, const TerminalRepl
     return DisplayForm::Symbols;
 }
 
-SymbolColours ChooseSymbolColours(const TerminalEnvironment& env) {
-    if (env.colorTerm == "truecolor" || env.colorTerm == "24bit") return SymbolColours::TrueColour;
-    if (Contains(env.term, "256color")) return SymbolColours::Indexed256;
+SymbolColours ChooseSymbolColours(const TerminalEnvironment& env, std::string_view version) {
+    // GNU screen (4.x) knows no true colour and draws what it does not know
+    // wrongly; tmux turns true colour into what the terminal outside shows.
+    const bool screen = !env.tmux && env.term.starts_with("screen");
+    if (!screen) {
+        if (env.colorTerm == "truecolor" || env.colorTerm == "24bit") {
+            return SymbolColours::TrueColour;
+        }
+        for (const std::string_view name : {"XTerm(", "kitty", "foot", "WezTerm", "iTerm2",
+                                            "mlterm", "VTE", "Konsole", "contour", "ghostty"}) {
+            if (version.starts_with(name)) return SymbolColours::TrueColour;
+        }
+        for (const std::string_view name :
+             {"xterm-kitty", "alacritty", "foot", "wezterm", "contour", "xterm-ghostty"}) {
+            if (env.term.starts_with(name)) return SymbolColours::TrueColour;
+        }
+        if (env.term.ends_with("-direct")) return SymbolColours::TrueColour;
+    }
+    if (env.tmux || Contains(env.term, "256color")) return SymbolColours::Indexed256;
     return SymbolColours::Indexed16;
 }
 

@@ -38,28 +38,55 @@ std::vector<uint8_t> ColoursOf(const IndexedPicture16& p, const std::vector<uint
 
 TEST(PictureForms, FitsTheLargest4To3Box) {
     struct Case {
-        int columns, rows, cellWidth, cellHeight;
+        const char* what;
+        TerminalGeometry terminal;
+        int bandHeight;
         PictureBox box;
     };
     for (const Case& c : {
-             Case{160, 60, 8, 16, {0, 0, 160, 60, 1280, 960}},
-             Case{200, 60, 8, 16, {20, 0, 160, 60, 1280, 960}},
-             Case{160, 80, 8, 16, {0, 10, 160, 60, 1280, 960}},
-             Case{80, 24, 8, 16, {8, 0, 64, 24, 512, 384}},
-             Case{80, 25, 1, 2, {7, 0, 66, 25, 66, 50}},
-             Case{1, 1, 8, 16, {0, 0, 1, 1, 8, 6}},
+             Case{"exactly 4:3", {160, 60, 8, 16}, 0, {0, 0, 160, 60, 1280, 960}},
+             Case{"wide", {200, 60, 8, 16}, 0, {20, 0, 160, 60, 1280, 960}},
+             Case{"tall", {160, 80, 8, 16}, 0, {0, 10, 160, 60, 1280, 960}},
+             Case{"80x24", {80, 24, 8, 16}, 0, {8, 0, 64, 24, 512, 384}},
+             Case{"cells 1:2 of 1x2 pixels", {80, 25, 1, 2}, 0, {7, 0, 66, 25, 66, 49}},
+             Case{"one cell", {1, 1, 8, 16}, 0, {0, 0, 1, 1, 8, 6}},
+             // Sixel: whole bands, clear of the bottom row.
+             Case{"sixel at 80x24", {80, 24, 8, 16}, 6, {9, 0, 61, 23, 488, 366}},
+             Case{"sixel clear of the bottom", {60, 45, 8, 16}, 6, {0, 11, 60, 23, 480, 360}},
+             Case{"sixel within xterm's largest graphic",
+                  {200, 60, 6, 13, 1000, 780},
+                  6,
+                  {16, 1, 167, 58, 1000, 750}},
+             Case{"largest graphic smaller than the window",
+                  {100, 40, 10, 20, 640, 480},
+                  6,
+                  {18, 8, 64, 24, 640, 480}},
+             // Never more than the picture can use.
+             Case{"huge terminal", {20000, 10000, 8, 16}, 0, {9840, 4940, 320, 120, 2560, 1920}},
+             Case{"huge terminal, small cells",
+                  {20000, 10000, 1, 2},
+                  0,
+                  {9680, 4880, 640, 240, 640, 480}},
+             Case{"huge sixel", {8192, 8192, 8, 16}, 6, {3936, 4036, 320, 120, 2560, 1920}},
          }) {
-        const PictureBox b = FitPicture(c.columns, c.rows, c.cellWidth, c.cellHeight);
+        const PictureBox b = FitPicture(c.terminal, c.bandHeight);
         EXPECT_EQ((std::array{b.column, b.row, b.columns, b.rows, b.pixelWidth, b.pixelHeight}),
                   (std::array{c.box.column, c.box.row, c.box.columns, c.box.rows, c.box.pixelWidth,
                               c.box.pixelHeight}))
-            << c.columns << "x" << c.rows;
+            << c.what;
+        EXPECT_LE(b.row + b.rows, c.terminal.rows - (c.bandHeight > 0 ? 1 : 0)) << c.what;
+        EXPECT_LE(b.column + b.columns, c.terminal.columns) << c.what;
+        EXPECT_NEAR(double(b.pixelWidth) / b.pixelHeight, 4.0 / 3, 0.02) << c.what;
+        if (c.bandHeight > 0) {
+            const int banded = (b.pixelHeight + 5) / 6 * 6;
+            EXPECT_LE(banded, b.rows * c.terminal.cellHeight) << c.what << ": bands fit its rows";
+        }
     }
 }
 
 TEST(PictureForms, KittyIsTheIndexedPictureInChunks) {
     const IndexedPicture16 card = Card(480);
-    const PictureBox box = FitPicture(160, 60, 8, 16);
+    const PictureBox box = FitPicture({160, 60, 8, 16}, 0);
     const std::string out = KittyImage(IndexedPng(card), box);
     EXPECT_TRUE(out.starts_with("\x1b[1;1H\x1b_Ga=T,f=100,"));
     EXPECT_NE(out.find(",c=160,r=60,"), std::string::npos);
@@ -87,7 +114,7 @@ TEST(PictureForms, KittyIsTheIndexedPictureInChunks) {
 
 TEST(PictureForms, ItermIsThePngWithItsCellSize) {
     const IndexedPicture16 card = Card(350);
-    const PictureBox box = FitPicture(100, 40, 10, 20);
+    const PictureBox box = FitPicture({100, 40, 10, 20}, 0);
     const std::string out = ItermImage(IndexedPng(card), box);
     const std::string head = "\x1b]1337;File=inline=1;size=";
     ASSERT_NE(out.find(head), std::string::npos);
@@ -132,7 +159,7 @@ TEST(PictureForms, SixelKeepsEveryColourAtAnySize) {
     const IndexedPicture16 card = Card(480);
     for (const auto& [w, h] :
          {std::pair{640, 480}, std::pair{1280, 960}, std::pair{1000, 750}, std::pair{320, 240}}) {
-        PictureBox box = FitPicture(160, 60, 8, 16);
+        PictureBox box = FitPicture({160, 60, 8, 16}, 0);
         box.pixelWidth = w;
         box.pixelHeight = h;
         const Sixel s = DecodeSixel(SixelImage(card, box));
@@ -193,7 +220,7 @@ TEST(PictureForms, SymbolsFillTheBoxNearThePicture) {
     for (const Case& c : cases) {
         for (const auto& [columns, rows] :
              {std::pair{160, 60}, std::pair{64, 24}, std::pair{77, 31}}) {
-            PictureBox box = FitPicture(columns + 9, rows + 3, 8, 16);
+            PictureBox box = FitPicture({columns + 9, rows + 3, 8, 16}, 0);
             box.columns = columns;
             box.rows = rows;
             const std::string out = SymbolsImage(c.picture, box, c.colours);
@@ -216,7 +243,7 @@ TEST(PictureForms, SymbolsFillTheBoxNearThePicture) {
 
 TEST(PictureForms, SymbolsShowEachBarInItsColour) {
     const IndexedPicture16 card = Card(480);
-    const PictureBox box = FitPicture(160, 60, 8, 16);
+    const PictureBox box = FitPicture({160, 60, 8, 16}, 0);
     const SymbolScreen screen =
         PlaySymbols(SymbolsImage(card, box, SymbolColours::TrueColour), 160, 60);
     for (int bar = 0; bar < 16; ++bar) {  // bars are 10 cells wide
@@ -245,7 +272,7 @@ TEST(PictureForms, SymbolColoursSentOnceAndNearest) {
              Case{{109, 142, 202}, SymbolColours::TrueColour, "\x1b[48;2;109;142;202m"},
          }) {
         const std::string out =
-            SymbolsImage(Uniform(c.colour), FitPicture(80, 24, 8, 16), c.colours);
+            SymbolsImage(Uniform(c.colour), FitPicture({80, 24, 8, 16}, 0), c.colours);
         EXPECT_EQ(out.find("\x1b[", 0), 0u);
         size_t sgr = 0;
         for (size_t at = out.find('m'); at != std::string::npos; at = out.find('m', at + 1)) ++sgr;

@@ -71,17 +71,67 @@ TEST(TerminalForm, RepliesAreTakenOutAndKeysKeptInOrder) {
     EXPECT_TRUE(partial.empty());
 }
 
-TEST(TerminalForm, SymbolColours) {
-    EXPECT_EQ(ChooseSymbolColours({"xterm", "", "", "truecolor", false}),
-              SymbolColours::TrueColour);
-    EXPECT_EQ(ChooseSymbolColours({"xterm-256color", "", "", "", false}),
-              SymbolColours::Indexed256);
-    EXPECT_EQ(ChooseSymbolColours({"linux", "", "", "", false}), SymbolColours::Indexed16);
+TEST(TerminalForm, SymbolColoursFromWhatTheTerminalSays) {
+    struct Case {
+        TerminalEnvironment env;
+        std::string_view version;
+        SymbolColours colours;
+    };
+    for (const Case& c : {
+             Case{{"xterm", "", "", "truecolor", false}, "", SymbolColours::TrueColour},
+             Case{{"xterm", "", "", "", false}, "XTerm(379)", SymbolColours::TrueColour},
+             Case{{"xterm-256color", "", "", "", false}, "", SymbolColours::Indexed256},
+             Case{{"alacritty", "", "", "", false}, "", SymbolColours::TrueColour},
+             Case{{"xterm-kitty", "", "", "", false}, "", SymbolColours::TrueColour},
+             Case{{"xterm", "", "", "", false}, "", SymbolColours::Indexed16},
+             Case{{"linux", "", "", "", false}, "", SymbolColours::Indexed16},
+             Case{{"tmux-256color", "tmux", "", "", true}, "", SymbolColours::Indexed256},
+             Case{{"screen", "tmux", "", "", true}, "", SymbolColours::Indexed256},
+             Case{{"screen", "tmux", "", "truecolor", true}, "", SymbolColours::TrueColour},
+             // GNU screen knows no true colour, whatever the terminal outside says.
+             Case{{"screen", "", "", "truecolor", false}, "", SymbolColours::Indexed16},
+             Case{{"screen.xterm-256color", "", "", "", false}, "", SymbolColours::Indexed256},
+         }) {
+        EXPECT_EQ(ChooseSymbolColours(c.env, c.version), c.colours)
+            << c.env.term << " " << c.env.colorTerm << " " << c.version;
+    }
 }
 
 TEST(TerminalForm, QueryAsksForCellSizeOnlyWhenNeeded) {
-    EXPECT_EQ(TerminalQuery(false), "\x1b[>q\x1b[?1;1;0S\x1b[c");
-    EXPECT_EQ(TerminalQuery(true), "\x1b[>q\x1b[?1;1;0S\x1b[16t\x1b[c");
+    EXPECT_EQ(TerminalQuery(false), "\x1b[>q\x1b[?1;1;0S\x1b[?2;1;0S\x1b[?2;4;0S\x1b[c");
+    EXPECT_EQ(TerminalQuery(true),
+              "\x1b[>q\x1b[?1;1;0S\x1b[?2;1;0S\x1b[?2;4;0S\x1b[16t\x1b[14t\x1b[18t\x1b[c");
+}
+
+TEST(TerminalForm, SizesFromTheReplies) {
+    struct Case {
+        const char* what;
+        std::string replies;
+        int maxWidth, maxHeight, cellWidth, cellHeight;
+    };
+    for (const Case& c : {
+             Case{"xterm: the current and the largest graphic",
+                  "\x1b[?2;0;1000;780S\x1b[?2;0;1000;1000S\x1b[?63;4c", 1000, 1000, 0, 0},
+             Case{"cell size", "\x1b[6;19;10t\x1b[?62c", 0, 0, 10, 19},
+             Case{"VTE: window pixels over cells", "\x1b[4;456;800t\x1b[8;24;80t\x1b[?65;1c", 0, 0,
+                  10, 19},
+             Case{"CSI 16 t before the window's",
+                  "\x1b[6;16;8t\x1b[4;456;800t\x1b[8;24;80t\x1b[?62c", 0, 0, 8, 16},
+             Case{"an absurd cell size is refused", "\x1b[6;2000;2000t\x1b[?62c", 0, 0, 0, 0},
+             Case{"an absurd one, then a sound window",
+                  "\x1b[6;2000;2000t\x1b[4;456;800t\x1b[8;24;80t\x1b[?62c", 0, 0, 10, 19},
+             Case{"a window of no cells", "\x1b[4;456;800t\x1b[8;0;0t\x1b[?62c", 0, 0, 0, 0},
+             Case{"a huge window", "\x1b[4;65535;65535t\x1b[8;24;80t\x1b[?62c", 0, 0, 0, 0},
+         }) {
+        TerminalReplies replies;
+        std::string partial;
+        std::vector<uint8_t> keys;
+        EXPECT_TRUE(TakeReplies(partial, c.replies, replies, keys)) << c.what;
+        EXPECT_TRUE(keys.empty()) << c.what;
+        EXPECT_EQ(replies.maxGraphicWidth, c.maxWidth) << c.what;
+        EXPECT_EQ(replies.maxGraphicHeight, c.maxHeight) << c.what;
+        EXPECT_EQ(RepliedCellSize(replies), std::pair(c.cellWidth, c.cellHeight)) << c.what;
+    }
 }
 
 }  // namespace

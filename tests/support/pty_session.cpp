@@ -201,8 +201,10 @@ void PtySession::CloseTerminal() {
 bool PtySession::Running() {
     if (status_ != -1) return false;
     int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    rusage usage{};
+    if (wait4(pid_, &status, WNOHANG, &usage) == pid_) {
         status_ = status;
+        peakMemoryKb_ = usage.ru_maxrss;
         return false;
     }
     return true;

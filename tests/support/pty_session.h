@@ -56,6 +56,7 @@ class PtySession {
     termios Settings() const;                                    // the terminal's settings now
     const termios& InitialSettings() const { return initial_; }  // before the program ran
     pid_t pid() const { return program_; }
+    long PeakMemoryKb() const { return peakMemoryKb_; }  // the largest resident set, once ended
 
   private:
     bool Drain(int timeoutMs);  // true when it read something
@@ -66,6 +67,7 @@ class PtySession {
     pid_t pid_ = -1;      // the child: the program, or the shell of its job
     pid_t program_ = -1;  // the program
     int status_ = -1;
+    long peakMemoryKb_ = 0;
     termios initial_{};
     std::string screen_;
     std::string piped_;
