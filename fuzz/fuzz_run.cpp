@@ -12,7 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = imglook::fuzz::ScratchFolder() + "/F.PCX";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0) std::abort();
-    const int status = imglook::fuzz::RunHeadless(" " + path, "ab");
+    // The header's last byte is filler, which the program never reads: it
+    // picks the IMGLOOK_MODE choice, so that most inputs reach the decoder.
+    const auto choice = size >= 128
+                            ? imglook::kModeChoices[data[127] % imglook::kModeChoices.size()].choice
+                            : imglook::ModeChoice::Header;
+    const int status = imglook::fuzz::RunHeadless(" " + path, "ab", choice);
     if (status != 0) std::abort();  // a readable file never fails
     return 0;
 }

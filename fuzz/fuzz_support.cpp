@@ -10,7 +10,7 @@
 
 namespace imglook::fuzz {
 
-int RunHeadless(const std::string& commandLine, const std::string& keys) {
+int RunHeadless(const std::string& commandLine, const std::string& keys, ModeChoice modeChoice) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) std::abort();
     if (!keys.empty() && write(pipeFds[1], keys.data(), keys.size()) < 0) std::abort();
@@ -21,6 +21,7 @@ int RunHeadless(const std::string& commandLine, const std::string& keys) {
     setup.keyboardFd = pipeFds[0];
     setup.stdoutCapture = &output;
     setup.displayForm = DisplayForm::None;
+    setup.modeChoice = modeChoice;
     const int status = RunProgram(setup, InspectFile);
     close(pipeFds[0]);
     return status;
