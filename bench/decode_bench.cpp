@@ -85,6 +85,15 @@ void BM_DecodeHostileHeader(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeHostileHeader)->Unit(benchmark::kMicrosecond);
 
+// The longest decode: 65,536 lines of four 32,767-byte parts over a sparse
+// 16 GiB file, whose zeros are literals that never end the data.
+void BM_DecodeHostileSparse16GiB(benchmark::State& state) {
+    const std::string path = WriteTemp("sparse", PcxFileBytes(HostileHeader(), {}));
+    if (truncate(path.c_str(), int64_t{16} << 30) != 0) state.SkipWithError("truncate");
+    DecodeLoop(state, HostileHeader(), path);
+}
+BENCHMARK(BM_DecodeHostileSparse16GiB)->Unit(benchmark::kMillisecond);
+
 void BM_DecodeDithered10MB(benchmark::State& state) {
     PcxHeader h = StandardHeader(480);
     h.yMax = 32767;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "inspect/pcx_header.h"
@@ -112,6 +113,61 @@ void DecodeLine(int32_t y, int32_t bytesPerLine, ImageData& d) {
     }
 }
 
+// Eight bytes at once: true when none of them is a run header.
+bool EightLiterals(const uint8_t* at) {
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return (word & (word << 1) & 0x8080808080808080u) == 0;
+}
+
+// Consumes the data of one scan line without storing it, for a line that
+// later lines overwrite whole: four parts' worth of stores, a run's
+// repetitions past the line's end dropped. Zeros that the file is known to
+// hold (a hole) are literals, passed over without reading them.
+void PassOverLine(int32_t partLength, ImageData& d) {
+    int64_t left = int64_t{kLastPlane} * partLength;
+    while (left > 0) {
+        if (d.used == d.ahead.size()) {
+            if (d.ended) return;
+            SkipBytes(d.used);
+            d.ahead = {};
+            d.used = 0;
+            const int64_t zeros = std::min(ZeroBytesAhead(), left);
+            if (zeros > 0) {
+                SkipBytes(static_cast<size_t>(zeros));
+                left -= zeros;
+                continue;
+            }
+            if (!Refill(d)) return;
+        }
+        const uint8_t* at = d.ahead.data() + d.used;
+        const uint8_t* end = d.ahead.data() + d.ahead.size();
+        while (left >= 8 && end - at >= 8 && EightLiterals(at)) {
+            at += 8;
+            left -= 8;
+        }
+        while (left > 0 && at < end && *at < kRunHeader) {
+            ++at;
+            --left;
+        }
+        d.used = static_cast<size_t>(at - d.ahead.data());
+        if (left > 0 && at < end) {
+            left -= d.ahead[d.used++] & kCountMask;
+            NextByte(d);  // the run's value
+        }
+    }
+}
+
+// How many lines after a line must follow before they have covered every
+// offset of a plane, so that nothing the line stores survives: consecutive
+// parts of 80 bytes or more cover one stretch, and line y + 4096 starts where
+// line y does.
+int64_t LinesThatOverwriteAll(int32_t partLength) {
+    if (partLength < kBytesPerScanLine) return kLineCycle;
+    const int64_t stretch = kPlaneSize - partLength;  // beyond the first part
+    return std::min<int64_t>(kLineCycle, (stretch + kBytesPerScanLine - 1) / kBytesPerScanLine + 1);
+}
+
 // Lines first to last after the end of the file: every byte of every plane
 // part is 0, so only the union of the parts matters.
 void ZeroLines(int32_t first, int32_t last, int32_t bytesPerLine) {
@@ -137,13 +193,19 @@ void DecodeImage() {
     if (!ModeFacts(CurrentVideoMode()).graphics) return;  // no planes to draw into
     const PcxHeader& h = ImageHeader();
     const int32_t last = h.yMax;
+    const int32_t partLength = std::max<int32_t>(h.bytesPerLine, 1);
+    // Lines up to here are overwritten whole by the lines after them.
+    const int64_t lastHidden = last - LinesThatOverwriteAll(partLength);
     ImageData data;
     for (int32_t y = h.yMin; y <= last; ++y) {
         if (data.ended) {
             ZeroLines(y, last, h.bytesPerLine);
             break;
         }
-        DecodeLine(y, h.bytesPerLine, data);
+        if (y <= lastHidden)
+            PassOverLine(partLength, data);
+        else
+            DecodeLine(y, h.bytesPerLine, data);
     }
     SkipBytes(data.used);
 }

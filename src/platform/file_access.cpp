@@ -275,6 +275,26 @@ void SkipBytes(size_t count) {
     Program().file.position += static_cast<int64_t>(count);
 }
 
+int64_t ZeroBytesAhead() {
+    BinaryFile& f = Program().file;
+    if (!f.open || f.isDevice) return 0;
+    const int64_t bufferEnd = f.bufferStart + static_cast<int64_t>(f.buffer.size());
+    if (f.position >= f.bufferStart && f.position < bufferEnd) return 0;
+    if (f.position >= f.holeStart && f.position < f.holeEnd) return f.holeEnd - f.position;
+    const off_t data = lseek(f.handle, static_cast<off_t>(f.position), SEEK_DATA);
+    int64_t end = data;
+    if (data < 0) {
+        // No data from the position on: zeros to the end of the file.
+        struct stat st {};
+        if (errno != ENXIO || fstat(f.handle, &st) != 0) return 0;
+        end = st.st_size;
+    }
+    if (end <= f.position) return 0;
+    f.holeStart = f.position;
+    f.holeEnd = end;
+    return end - f.position;
+}
+
 void SeekFile(int32_t position, CallSite site) {
     BinaryFile& f = Program().file;
     if (!f.open) RaiseFailure(FailureCode::BadFileNameOrNumber, site);

@@ -24,6 +24,8 @@ struct BinaryFile {
     std::vector<uint8_t> buffer;
     int64_t bufferStart = 0;
     int64_t endOffset = -1;
+    // The last hole found from the position on: bytes in [holeStart, holeEnd) read as 0.
+    int64_t holeStart = 0, holeEnd = 0;
 };
 
 // The characters that a name may not hold (a colon only after a drive letter).
@@ -50,8 +52,14 @@ void ReadBytes(std::span<uint8_t> buffer, CallSite site);
 // system once when none are; empty at the end of the file.
 std::span<const uint8_t> FileBytesAhead(CallSite site);
 
-// Moves the position over count of the bytes that FileBytesAhead gave.
+// Moves the position over count of the bytes that FileBytesAhead or
+// ZeroBytesAhead gave.
 void SkipBytes(size_t count);
+
+// How many bytes from the position on are known to read as 0 without reading
+// them: a hole of a sparse disk file (to its end, if no data follows). 0 when
+// none are known, and while read-ahead bytes are at hand.
+int64_t ZeroBytesAhead();
 
 // Position p (counted from 1) makes the next read begin at byte offset p-1.
 void SeekFile(int32_t position, CallSite site);

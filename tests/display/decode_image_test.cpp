@@ -2,6 +2,9 @@
 // a plain byte-by-byte decoder on random files.
 #include "display/decode_image.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -35,11 +38,9 @@ PcxHeader LinesHeader(int16_t yMin, int16_t yMax, int16_t bytesPerLine) {
     return h;
 }
 
-// Decodes data behind the header with the program's decoder, from video
-// memory filled with kUntouched.
-Decoded DecodeWithProgram(const test::TempDir& dir, const PcxHeader& header,
-                          const std::vector<uint8_t>& data) {
-    const std::string path = dir.Write("image.pcx", PcxFileBytes(header, data));
+// Decodes the file at path with the program's decoder, from video memory
+// filled with kUntouched.
+Decoded DecodeFileWithProgram(const std::string& path, const PcxHeader& header) {
     std::string out;
     test::StartConsoleOnly(&out);
     Program().header = header;
@@ -52,6 +53,12 @@ Decoded DecodeWithProgram(const test::TempDir& dir, const PcxHeader& header,
     Decoded d{Program().adapter.memory, Program().file.position, Program().adapter.mapMask};
     CloseFileQuietly();
     return d;
+}
+
+// Decodes data behind the header with the program's decoder.
+Decoded DecodeWithProgram(const test::TempDir& dir, const PcxHeader& header,
+                          const std::vector<uint8_t>& data) {
+    return DecodeFileWithProgram(dir.Write("image.pcx", PcxFileBytes(header, data)), header);
 }
 
 // The decoding algorithm step by step: one byte read at a time, one store at
@@ -272,23 +279,61 @@ std::vector<uint8_t> RandomData(std::mt19937& rng, size_t length) {
 TEST(DecodeImage, MatchesThePlainAlgorithmOnRandomFiles) {
     std::mt19937 rng(20261222);
     test::TempDir dir;
-    std::uniform_int_distribution<int> start(-120, 900), lines(-2, 40), width(-3, 170),
-        fraction(0, 120);
-    for (int i = 0; i < 300; ++i) {
-        const auto yMin = static_cast<int16_t>(start(rng));
-        const auto yMax = static_cast<int16_t>(yMin + lines(rng));
-        const auto bytesPerLine = static_cast<int16_t>(width(rng));
-        const PcxHeader h = LinesHeader(yMin, yMax, bytesPerLine);
-        const int64_t full = std::max(0, yMax - yMin + 1) * 4 * std::max<int>(bytesPerLine, 1);
-        const auto length = static_cast<size_t>(full * fraction(rng) / 100);
-        const std::vector<uint8_t> data = RandomData(rng, length);
-        const Decoded plain = DecodePlainly(h, data);
-        const Decoded got = DecodeWithProgram(dir, h, data);
-        ASSERT_TRUE(got.memory == plain.memory)
-            << "file " << i << ": yMin " << yMin << " yMax " << yMax << " bytesPerLine "
-            << bytesPerLine << " data " << length;
-        ASSERT_EQ(got.position, plain.position) << "file " << i;
-        ASSERT_EQ(got.mapMask, plain.mapMask) << "file " << i;
+    struct Shape {
+        const char* what;
+        int yMin, yMinTo;  // the range of yMin
+        int lines, linesTo;
+        int width, widthTo;  // bytesPerLine
+        int files;
+        bool hole = false;  // the file holds a hole of zeros (sparse) in the middle
+    };
+    const Shape shapes[] = {
+        {"short pictures", -120, 900, -2, 40, -3, 170, 300},
+        // Tall pictures whose early lines the later ones overwrite whole.
+        {"wide lines, more than a plane tall", -100, 100, 780, 900, 1900, 2100, 3},
+        {"narrow lines past one cycle of line starts", -300, 300, 4090, 4300, -3, 20, 3},
+        {"wide lines over a hole", -100, 100, 1500, 1700, 1900, 2100, 2, true},
+        {"narrow lines over a hole", -300, 300, 8000, 9000, 60, 79, 2, true},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        std::uniform_int_distribution<int> start(shape.yMin, shape.yMinTo),
+            lines(shape.lines, shape.linesTo), width(shape.width, shape.widthTo), fraction(0, 120);
+        for (int i = 0; i < shape.files; ++i) {
+            const auto yMin = static_cast<int16_t>(start(rng));
+            const auto yMax = static_cast<int16_t>(yMin + lines(rng));
+            const auto bytesPerLine = static_cast<int16_t>(width(rng));
+            const PcxHeader h = LinesHeader(yMin, yMax, bytesPerLine);
+            const int64_t full = std::max(0, yMax - yMin + 1) * 4 * std::max<int>(bytesPerLine, 1);
+            const auto length =
+                static_cast<size_t>(shape.hole ? full + 4096 : full * fraction(rng) / 100);
+            std::vector<uint8_t> data = RandomData(rng, length);
+            // A hole: file offsets of whole blocks from an eighth to three
+            // eighths of the data, among lines that later ones overwrite.
+            const int64_t holeStart = (static_cast<int64_t>(length) / 8 + 128) / 4096 * 4096;
+            const int64_t holeEnd = (static_cast<int64_t>(length) * 3 / 8) / 4096 * 4096;
+            if (shape.hole) {
+                std::fill(data.begin() + (holeStart - 128), data.begin() + (holeEnd - 128), 0);
+            }
+            const Decoded plain = DecodePlainly(h, data);
+            Decoded got;
+            if (shape.hole) {
+                const std::string path = dir.Write("image.pcx", PcxFileBytes(h, data));
+                const int fd = open(path.c_str(), O_WRONLY);
+                ASSERT_EQ(fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, holeStart,
+                                    holeEnd - holeStart),
+                          0);
+                close(fd);
+                got = DecodeFileWithProgram(path, h);
+            } else {
+                got = DecodeWithProgram(dir, h, data);
+            }
+            ASSERT_TRUE(got.memory == plain.memory)
+                << "file " << i << ": yMin " << yMin << " yMax " << yMax << " bytesPerLine "
+                << bytesPerLine << " data " << length;
+            ASSERT_EQ(got.position, plain.position) << "file " << i;
+            ASSERT_EQ(got.mapMask, plain.mapMask) << "file " << i;
+        }
     }
 }
 
