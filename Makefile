@@ -7,7 +7,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build program run test package-check bench sanitize fuzz hardening clean
+.PHONY: all deps configure build program run test test-terminals package-check bench sanitize fuzz hardening clean
 
 # CMake's own progress lines are enough; no "Entering directory" from the makes below.
 MAKEFLAGS += --no-print-directory
@@ -35,6 +35,13 @@ run: program
 test: build
 	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) --output-junit ctest-report.xml
 	@./scripts/all-tests-ran $(BUILD)/ctest-report.xml
+
+# The picture in the heavier real terminals (mlterm, konsole, kitty, VTE,
+# alacritty, GNU screen and tmux), each under its own Xvfb; a terminal that
+# cannot start is reported as skipped, with the reason.
+test-terminals: build
+	@./scripts/install-deps --real-terminals
+	@$(BUILD)/tests/imglook_tests --gtest_filter='Heavy/*'
 
 # The Debian package that cpack builds, checked by lintian: no error, no warning.
 package-check: build

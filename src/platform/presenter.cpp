@@ -116,9 +116,13 @@ void ChooseForm(ProgramState& p) {
     const bool pixelsKnown =
         size.ws_xpixel > 0 && size.ws_ypixel > 0 &&
         PlausibleCell(size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row);
-    const bool query =
-        p.keyboard.isTerminal && !s.environment.tmux && s.form != DisplayForm::None &&
-        (s.form == DisplayForm::Auto || s.form == DisplayForm::Sixel || !pixelsKnown);
+    // Symbols need the version for their colours unless the environment
+    // settles them; sixel needs the largest graphic.
+    const bool coloursKnown = ChooseSymbolColours(s.environment, "") == SymbolColours::TrueColour;
+    const bool query = p.keyboard.isTerminal && !s.environment.tmux &&
+                       s.form != DisplayForm::None &&
+                       (s.form == DisplayForm::Auto || s.form == DisplayForm::Sixel ||
+                        (s.form == DisplayForm::Symbols && !coloursKnown) || !pixelsKnown);
     TerminalReplies replies;
     if (query) replies = QueryTerminal(p, !pixelsKnown);
     std::tie(s.cellWidth, s.cellHeight) = RepliedCellSize(replies);

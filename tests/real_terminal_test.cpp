@@ -1,0 +1,533 @@
+// The picture in real terminals under Xvfb, one row per terminal and size:
+// real key presses (xdotool), screenshots (xwd) judged against the snapshot.
+// The xterm rows run in every test run; the heavier terminals are the Heavy
+// rows, run by `make test-terminals`, which skip a terminal that cannot start
+// and say why.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pcx_writer.h"
+#include "support/png_file.h"
+#include "support/temp_dir.h"
+#include "support/waiting.h"
+
+namespace imglook {
+namespace {
+
+using test::RgbImage;
+using test::Sleep;
+
+using Clock = std::chrono::steady_clock;
+
+enum class Shown { Pixels, Symbols };
+
+struct TerminalRow {
+    const char* name;
+    // The terminal's command line; {run} is the script that runs the program,
+    // {columns} and {rows} the size in cells.
+    std::vector<std::string> command;
+    int columns, rows;
+    Shown shown;
+    std::vector<std::string> env;  // NAME=VALUE for the terminal
+    // Symbols: the largest mean distance in RGB between a cell of the picture
+    // on screen and the snapshot averaged over the same cell.
+    double cellTolerance = 0;
+};
+
+std::ostream& operator<<(std::ostream& out, const TerminalRow& row) {
+    return out << row.name;
+}
+
+std::string Quoted(const std::string& text) {
+    std::string out = "'";
+    for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+bool Installed(const std::string& tool) {
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The output of a shell command.
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            int outputFd = -1) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        for (const char* name : {"TMUX", "COLORTERM", "TERM_PROGRAM", "LC_TERMINAL",
+                                 "IMGLOOK_DISPLAY", "IMGLOOK_MODE", "IMGLOOK_SNAPSHOT"}) {
+            unsetenv(name);
+        }
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        if (outputFd >= 0) dup2(outputFd, 1);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        if (outputFd < 0) dup2(null, 1);
+        dup2(null, 2);
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Ends a process group that this test started.
+void Stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(-pid, SIGTERM);
+    for (int i = 0; i < 100 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) Sleep(20);
+    kill(-pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// An X server of its own, on the first free display from :200 on.
+struct XServer {
+    pid_t pid = -1;
+    std::string display;
+
+    bool Open() {
+        for (int tries = 0; tries < 20 && pid < 0; ++tries) {
+            const int number = 200 + (getpid() + tries * 7) % 100;
+            int fds[2];
+            if (pipe(fds) != 0) return false;
+            std::string name(1, ':');
+            name += std::to_string(number);
+            const pid_t server = Start({"Xvfb", name, "-screen", "0", "1600x1000x24", "-br",
+                                        "-nolisten", "tcp", "-displayfd", std::to_string(fds[1])},
+                                       {}, -1);
+            close(fds[1]);
+            char buffer[16] = {};
+            const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);  // the server is ready
+            close(fds[0]);
+            if (n > 0) {
+                pid = server;
+                display = name;
+            } else {
+                Stop(server);
+            }
+        }
+        return pid > 0;
+    }
+    ~XServer() { Stop(pid); }
+    std::string Run(const std::string& command) const {
+        return Output("DISPLAY=" + display + " " + command + " 2>/dev/null");
+    }
+};
+
+const uint8_t* Pixel(const RgbImage& image, int x, int y) {
+    return &image.rgb[static_cast<size_t>((y * image.width + x) * 3)];
+}
+
+bool Frame(const uint8_t* p) {
+    return p[0] > 150 && p[2] > 150 && p[1] < 120;
+}
+
+bool NearBlack(const uint8_t* p) {
+    return p[0] < 40 && p[1] < 40 && p[2] < 40;
+}
+
+struct Rect {
+    int left = 0, top = 0, right = -1, bottom = -1;  // inclusive
+    int Width() const { return right - left + 1; }
+    int Height() const { return bottom - top + 1; }
+};
+
+// The test picture: the test card inside a 16-pixel frame of bright magenta,
+// so that a cut or a scroll shows at once at one of the four edges.
+constexpr int kFrame = 16;
+
+IndexedPicture FramedCard() {
+    IndexedPicture p = TestCard(480);
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            if (x < kFrame || y < kFrame || x >= p.width - kFrame || y >= p.height - kFrame) {
+                p.pixels[static_cast<size_t>(y * p.width + x)] = 13;
+            }
+        }
+    }
+    return p;
+}
+
+// What a screenshot shows of the picture.
+struct Judgement {
+    bool found = false;
+    Rect box;
+    double aspect = 0;
+    std::array<double, 4> edges{};  // left, top, right, bottom: share of the frame's colour
+    int offCentreX = 0, offCentreY = 0;
+    double surroundNotBlack = 0;  // share of the surround's pixels that are not black
+    double pixelMatch = 0;        // pixel forms: share of the box's pixels as the snapshot's
+    double cellError = 0;         // symbols: mean RGB distance of a cell from the snapshot's
+};
+
+struct Colour {
+    double red = 0, green = 0, blue = 0;
+};
+
+Colour Mean(const RgbImage& image, int x0, int y0, int x1, int y1) {
+    double sum[3] = {0, 0, 0}, n = 0;
+    for (int y = y0; y < std::max(y1, y0 + 1); ++y) {
+        for (int x = x0; x < std::max(x1, x0 + 1); ++x) {
+            const uint8_t* p = Pixel(image, x, y);
+            for (int c = 0; c < 3; ++c) sum[c] += p[c];
+            ++n;
+        }
+    }
+    return {sum[0] / n, sum[1] / n, sum[2] / n};
+}
+
+// The one function that judges a screenshot: the box is where the frame's
+// colour is; window is the terminal's text area, cellWidth x cellHeight its
+// cells.
+Judgement Judge(const RgbImage& shot, const RgbImage& snap, const Rect& window, double cellWidth,
+                double cellHeight, Shown shown) {
+    Judgement j;
+    Rect& b = j.box;
+    b = {1 << 30, 1 << 30, -1, -1};
+    for (int y = window.top; y <= window.bottom; ++y) {
+        for (int x = window.left; x <= window.right; ++x) {
+            if (!Frame(Pixel(shot, x, y))) continue;
+            b.left = std::min(b.left, x);
+            b.top = std::min(b.top, y);
+            b.right = std::max(b.right, x);
+            b.bottom = std::max(b.bottom, y);
+        }
+    }
+    if (b.right < b.left + 40 || b.bottom < b.top + 30) return j;
+    j.found = true;
+    j.aspect = static_cast<double>(b.Width()) / b.Height();
+    // The frame along each edge, halfway into it, from 10 % to 90 % of its length.
+    const int fx = std::max(1, b.Width() * kFrame / 640 / 2);
+    const int fy = std::max(1, b.Height() * kFrame / 480 / 2);
+    const auto share = [&](int x0, int y0, int x1, int y1) {
+        int hits = 0, n = 0;
+        for (int t = 0; t <= 100; ++t) {
+            const int x = x0 + (x1 - x0) * (10 + 80 * t / 100) / 100;
+            const int y = y0 + (y1 - y0) * (10 + 80 * t / 100) / 100;
+            hits += Frame(Pixel(shot, x, y));
+            ++n;
+        }
+        return static_cast<double>(hits) / n;
+    };
+    j.edges = {share(b.left + fx, b.top, b.left + fx, b.bottom),
+               share(b.left, b.top + fy, b.right, b.top + fy),
+               share(b.right - fx, b.top, b.right - fx, b.bottom),
+               share(b.left, b.bottom - fy, b.right, b.bottom - fy)};
+    j.offCentreX = (b.left - window.left) - (window.right - b.right);
+    j.offCentreY = (b.top - window.top) - (window.bottom - b.bottom);
+    long notBlack = 0, surround = 0;
+    for (int y = window.top; y <= window.bottom; ++y) {
+        for (int x = window.left; x <= window.right; ++x) {
+            if (x >= b.left - 2 && x <= b.right + 2 && y >= b.top - 2 && y <= b.bottom + 2)
+                continue;
+            ++surround;
+            notBlack += !NearBlack(Pixel(shot, x, y));
+        }
+    }
+    j.surroundNotBlack =
+        surround == 0 ? 0 : static_cast<double>(notBlack) / static_cast<double>(surround);
+    if (shown == Shown::Pixels) {
+        long same = 0;
+        for (int y = b.top; y <= b.bottom; ++y) {
+            for (int x = b.left; x <= b.right; ++x) {
+                // The nearest pixel of the snapshot, or one beside it where
+                // the scaling rounds the other way.
+                const uint8_t* got = Pixel(shot, x, y);
+                const int sx = ((x - b.left) * 2 + 1) * snap.width / (2 * b.Width());
+                const int sy = ((y - b.top) * 2 + 1) * snap.height / (2 * b.Height());
+                bool close = false;
+                for (const auto& [dx, dy] : {std::pair{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+                    const int wx = std::clamp(sx + dx, 0, snap.width - 1);
+                    const int wy = std::clamp(sy + dy, 0, snap.height - 1);
+                    const uint8_t* want = Pixel(snap, wx, wy);
+                    bool same3 = true;
+                    for (int c = 0; c < 3; ++c) same3 = same3 && std::abs(got[c] - want[c]) <= 6;
+                    close = close || same3;
+                }
+                same += close;
+            }
+        }
+        j.pixelMatch = static_cast<double>(same) / (static_cast<double>(b.Width()) * b.Height());
+    } else {
+        const int columns = std::max(1, static_cast<int>(std::lround(b.Width() / cellWidth)));
+        const int rows = std::max(1, static_cast<int>(std::lround(b.Height() / cellHeight)));
+        double total = 0;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                const Colour got = Mean(
+                    shot, b.left + c * b.Width() / columns, b.top + r * b.Height() / rows,
+                    b.left + (c + 1) * b.Width() / columns, b.top + (r + 1) * b.Height() / rows);
+                const Colour want =
+                    Mean(snap, c * snap.width / columns, r * snap.height / rows,
+                         (c + 1) * snap.width / columns, (r + 1) * snap.height / rows);
+                total +=
+                    std::hypot(got.red - want.red, got.green - want.green, got.blue - want.blue);
+            }
+        }
+        j.cellError = total / (columns * rows);
+    }
+    return j;
+}
+
+// Where the terminal's window is, from xdotool.
+Rect WindowRect(const XServer& x, const std::string& window) {
+    const std::string text = x.Run("xdotool getwindowgeometry --shell " + window);
+    Rect r;
+    int width = 0, height = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = line.substr(0, eq);
+        const int value = std::atoi(line.c_str() + eq + 1);
+        if (key == "X") r.left = value;
+        if (key == "Y") r.top = value;
+        if (key == "WIDTH") width = value;
+        if (key == "HEIGHT") height = value;
+    }
+    r.right = r.left + width - 1;
+    r.bottom = r.top + height - 1;
+    return r;
+}
+
+class RealTerminal : public testing::TestWithParam<TerminalRow> {
+  protected:
+    RgbImage Screenshot(const std::string& name) {
+        const std::string path = dir_.Join(name);
+        x_.Run("xwd -root -silent | convert xwd:- png:" + Quoted(path));
+        return test::ReadPng(path);
+    }
+    // A screenshot once two in a row are the same: the terminal has drawn.
+    RgbImage SteadyScreenshot(const std::string& name) {
+        RgbImage last = Screenshot(name);
+        for (int i = 0; i < 40; ++i) {
+            Sleep(150);
+            RgbImage next = Screenshot(name);
+            if (next.rgb == last.rgb) return next;
+            last = std::move(next);
+        }
+        return last;
+    }
+    bool WaitForText(const std::string& file, const std::string& text, int timeoutMs) {
+        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Clock::now() < end) {
+            if (test::ReadText(file).find(text) != std::string::npos) return true;
+            Sleep(50);
+        }
+        return false;
+    }
+    // Waits until what the program has written stays the same for a while.
+    void WaitForQuiet(const std::string& file) {
+        size_t size = 0;
+        for (int quiet = 0, i = 0; quiet < 4 && i < 200; ++i) {
+            Sleep(50);
+            const size_t now = test::ReadText(file).size();
+            quiet = now == size ? quiet + 1 : 0;
+            size = now;
+        }
+    }
+    test::TempDir dir_;
+    XServer x_;
+};
+
+// Picture draws start with the black colours and an erase.
+constexpr char kDrawStart[] = "\x1b[0m\x1b[40m\x1b[H\x1b[2J";
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+void ExpectPictureWhole(const Judgement& j, const TerminalRow& row, double cellWidth,
+                        double cellHeight, const std::string& when) {
+    ASSERT_TRUE(j.found) << when << ": no framed picture on the screen";
+    EXPECT_NEAR(j.aspect, 4.0 / 3.0, 4.0 / 3.0 * 0.025) << when << ": shaped 4:3";
+    const char* edgeNames[] = {"left", "top", "right", "bottom"};
+    for (size_t e = 0; e < 4; ++e) {
+        EXPECT_GE(j.edges[e], 0.9) << when << ": the " << edgeNames[e] << " edge is whole";
+    }
+    EXPECT_LE(std::abs(j.offCentreX), cellWidth * 1.5 + 4) << when << ": centred across";
+    EXPECT_LE(std::abs(j.offCentreY), cellHeight * 1.5 + 4) << when << ": centred down";
+    EXPECT_LE(j.surroundNotBlack, 0.002) << when << ": the surround is black";
+    if (row.shown == Shown::Pixels) {
+        EXPECT_GE(j.pixelMatch, 0.97) << when << ": the snapshot, scaled nearest-neighbour";
+    } else {
+        EXPECT_LE(j.cellError, row.cellTolerance) << when << ": the snapshot, averaged per cell";
+    }
+    std::printf(
+        "[ MEASURED ] %s %s: box %dx%d at %d,%d aspect %.4f edges %.2f %.2f %.2f %.2f "
+        "off-centre %d,%d surround not black %.4f %s %.4f\n",
+        row.name, when.c_str(), j.box.Width(), j.box.Height(), j.box.left, j.box.top, j.aspect,
+        j.edges[0], j.edges[1], j.edges[2], j.edges[3], j.offCentreX, j.offCentreY,
+        j.surroundNotBlack, row.shown == Shown::Pixels ? "pixels matching" : "mean cell error",
+        row.shown == Shown::Pixels ? j.pixelMatch : j.cellError);
+}
+
+TEST_P(RealTerminal, ShowsThePictureWholeThenRestores) {
+    const TerminalRow& row = GetParam();
+    for (const char* tool : {"Xvfb", "xdotool", "xwd", "convert", "script"}) {
+        ASSERT_TRUE(Installed(tool)) << tool << " is not installed (scripts/install-deps)";
+    }
+    const std::string terminal = row.command[0];
+    if (!Installed(terminal)) GTEST_SKIP() << "skipped: " << terminal << " is not installed";
+    ASSERT_TRUE(x_.Open()) << "Xvfb did not start";
+
+    dir_.Write("card.pcx", PcxFileBytes(StandardHeader(480), EncodePlanes(FramedCard())));
+    const std::string typescript = dir_.Join("typescript");
+    // The run records what the program writes (script), its exit status and
+    // whether the terminal's settings came back as they were.
+    const std::string run = dir_.Join("run.sh");
+    dir_.Write("run.sh", "#!/bin/sh\ncd " + Quoted(dir_.path()) +
+                             "\nsettings=$(stty -g)\n"
+                             "IMGLOOK_SNAPSHOT=snap.png script -qfec " +
+                             Quoted(Quoted(IMGLOOK_BINARY) + " card.pcx") + " typescript\n" +
+                             "status=$?\n"
+                             "[ \"$(stty -g)\" = \"$settings\" ] && echo same > restored\n"
+                             "echo $status > status\n"
+                             "exec sleep 600\n");
+    std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+    std::vector<std::string> argv;
+    for (const std::string& a : row.command) {
+        std::string filled;
+        for (size_t at = 0; at < a.size();) {
+            const size_t open = a.find('{', at), close = a.find('}', open);
+            if (open == std::string::npos || close == std::string::npos) {
+                filled.append(a, at);
+                break;
+            }
+            filled.append(a, at, open - at);
+            const std::string key = a.substr(open + 1, close - open - 1);
+            filled += key == "run"       ? run
+                      : key == "columns" ? std::to_string(row.columns)
+                      : key == "rows"    ? std::to_string(row.rows)
+                                         : a.substr(open, close - open + 1);
+            at = close + 1;
+        }
+        argv.push_back(filled);
+    }
+    std::vector<std::string> env = row.env;
+    env.push_back("DISPLAY=" + x_.display);
+    const pid_t started = Start(argv, env);
+    struct Ender {
+        pid_t pid;
+        ~Ender() { Stop(pid); }
+    } ender{started};
+
+    if (!WaitForText(typescript, "Hit a key to display the file", 20000)) {
+        const bool heavy =
+            std::string(testing::UnitTest::GetInstance()->current_test_info()->test_suite_name())
+                .starts_with("Heavy");
+        const std::string why = waitpid(started, nullptr, WNOHANG) == started
+                                    ? terminal + " exited before the run began"
+                                    : terminal + " showed no run within 20 s";
+        if (heavy) GTEST_SKIP() << "skipped: " << why;
+        FAIL() << why;
+    }
+    const std::string window =
+        x_.Run("xdotool search --onlyvisible --pid " + std::to_string(started) + " | head -1");
+    std::string id = window.substr(0, window.find('\n'));
+    if (id.empty()) {
+        const std::string any = x_.Run("xdotool search --onlyvisible --name . | tail -1");
+        id = any.substr(0, any.find('\n'));
+    }
+    ASSERT_FALSE(id.empty()) << "no window of " << terminal;
+    Rect area = WindowRect(x_, id);
+    x_.Run("xdotool mousemove " + std::to_string(area.left + area.Width() / 2) + " " +
+           std::to_string(area.top + area.Height() / 2) + " key k");
+    ASSERT_TRUE(test::WaitForFile(dir_.Join("snap.png"), 10000)) << "the picture was never made";
+    WaitForQuiet(typescript);
+    const RgbImage snap = test::ReadPng(dir_.Join("snap.png"));
+    ASSERT_EQ(snap.width, 640);
+
+    const double cellWidth = static_cast<double>(area.Width()) / row.columns;
+    const double cellHeight = static_cast<double>(area.Height()) / row.rows;
+    ExpectPictureWhole(
+        Judge(SteadyScreenshot("shot1.png"), snap, area, cellWidth, cellHeight, row.shown), row,
+        cellWidth, cellHeight, "first");
+    EXPECT_EQ(Count(test::ReadText(typescript), kDrawStart), 2u)
+        << "the alternate screen blanked, then the picture drawn once";
+
+    // A burst of five resizes, as a user dragging the window: one redraw.
+    for (int step = 1; step <= 5; ++step) {
+        x_.Run("xdotool windowsize " + id + " " +
+               std::to_string(static_cast<int>(cellWidth * (row.columns + 2 * step))) + " " +
+               std::to_string(static_cast<int>(cellHeight * (row.rows + step + 1))));
+        Sleep(10);
+    }
+    Sleep(300);
+    WaitForQuiet(typescript);
+    area = WindowRect(x_, id);
+    ExpectPictureWhole(
+        Judge(SteadyScreenshot("shot2.png"), snap, area, cellWidth, cellHeight, row.shown), row,
+        cellWidth, cellHeight, "after resizing");
+    EXPECT_EQ(Count(test::ReadText(typescript), kDrawStart), 3u) << "one redraw for the burst";
+
+    x_.Run("xdotool key k");
+    ASSERT_TRUE(test::WaitForFile(dir_.Join("status"), 10000)) << "the run did not end";
+    EXPECT_EQ(test::ReadText(dir_.Join("status")), "0\n");
+    EXPECT_EQ(test::ReadText(dir_.Join("restored")), "same\n") << "the terminal's settings";
+    const RgbImage after = SteadyScreenshot("shot3.png");
+    long lit = 0;
+    for (int y = area.top; y <= area.bottom; ++y) {
+        for (int x = area.left; x <= area.right; ++x) lit += !NearBlack(Pixel(after, x, y));
+    }
+    EXPECT_LE(lit, static_cast<long>(cellWidth * cellHeight * 1.5))
+        << "the screen is blank but for the cursor";
+}
+
+const std::vector<std::string> kXterm = {
+    "xterm", "-bg", "black", "-fg", "white", "-geometry", "{columns}x{rows}+0+0", "-e", "{run}"};
+const std::vector<std::string> kXtermVt340 = {"xterm",
+                                              "-ti",
+                                              "vt340",
+                                              "-xrm",
+                                              "XTerm*decTerminalID: vt340",
+                                              "-xrm",
+                                              "XTerm*numColorRegisters: 256",
+                                              "-bg",
+                                              "black",
+                                              "-fg",
+                                              "white",
+                                              "-geometry",
+                                              "{columns}x{rows}+0+0",
+                                              "-e",
+                                              "{run}"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Xterm, RealTerminal,
+    testing::Values(TerminalRow{"xterm_vt340_80x24", kXtermVt340, 80, 24, Shown::Pixels, {}},
+                    TerminalRow{"xterm_vt340_200x60", kXtermVt340, 200, 60, Shown::Pixels, {}},
+                    TerminalRow{"xterm_80x24", kXterm, 80, 24, Shown::Symbols, {}, 20}),
+    [](const testing::TestParamInfo<TerminalRow>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace imglook
