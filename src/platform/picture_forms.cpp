@@ -58,11 +58,36 @@ PictureBox FitPicture(const TerminalGeometry& t, int bandHeight) {
 
 namespace {
 
+// libpng reports a failure (only running out of memory, for a picture in
+// memory) by jumping back to setjmp, and says nothing on standard error.
+[[noreturn]] void JumpBack(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+void NoWarning(png_structp, png_const_charp) {}
+
+// How often a row changes from one byte to the next: run-length matching packs
+// a row into about that many pieces.
+int Changes(const uint8_t* row, size_t size) {
+    int changes = 0;
+    for (size_t x = 1; x < size; ++x) changes += row[x] != row[x - 1];
+    return changes;
+}
+
+// The changes of the row after the up filter (each byte less the one above).
+int ChangesUp(const uint8_t* row, const uint8_t* above, size_t size) {
+    int changes = 0;
+    for (size_t x = 1; x < size; ++x) {
+        changes += static_cast<uint8_t>(row[x] - above[x]) !=
+                   static_cast<uint8_t>(row[x - 1] - above[x - 1]);
+    }
+    return changes;
+}
+
 // libpng's errors jump back to setjmp, so this holds nothing with a destructor:
-// the caller owns the buffers.
-bool EncodeIndexedPng(const IndexedPicture16& picture, std::vector<uint8_t>* out, uint8_t* row,
+// the caller owns the buffers (rows: two packed rows).
+bool EncodeIndexedPng(const IndexedPicture16& picture, std::vector<uint8_t>* out, uint8_t* rows,
                       const png_color* colours) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpBack, NoWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
         png_destroy_write_struct(&png, &info);
@@ -73,17 +98,28 @@ bool EncodeIndexedPng(const IndexedPicture16& picture, std::vector<uint8_t>* out
                  static_cast<png_uint_32>(picture.height), 4, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, colours, 16);
-    // Run-length matching with adaptive filters packs the flat indexed picture
-    // smallest for its time (the sample card: 5 KB in about 1 ms).
+    // Run-length matching, and for each row the filter (none or up) that
+    // leaves it in fewer runs: a dithered picture keeps its rows (other
+    // filters only scatter the dots), flat art takes the row above away.
+    // libpng's own choice among all filters costs twice the time and packs
+    // the test card no smaller and a dithered photograph a quarter larger.
     png_set_compression_strategy(png, 3 /* Z_RLE */);
-    png_set_filter(png, 0, PNG_ALL_FILTERS);
+    png_set_filter(png, 0, PNG_FILTER_NONE | PNG_FILTER_UP);
     png_write_info(png, info);
     const auto width = static_cast<size_t>(picture.width);
+    const size_t packed = (width + 1) / 2;
     for (int y = 0; y < picture.height; ++y) {
         const uint8_t* source = picture.indexes.data() + static_cast<size_t>(y) * width;
+        uint8_t* row = rows + (y % 2 == 0 ? 0 : packed);
+        const uint8_t* above = rows + (y % 2 == 0 ? packed : 0);
         for (size_t x = 0; 2 * x < width; ++x) {
             const int low = 2 * x + 1 < width ? source[2 * x + 1] : 0;
             row[x] = static_cast<uint8_t>(source[2 * x] << 4 | low);
+        }
+        // The first row keeps both filters, which libpng needs to use up later.
+        if (y > 0) {
+            const bool up = ChangesUp(row, above, packed) < Changes(row, packed);
+            png_set_filter(png, 0, up ? PNG_FILTER_UP : PNG_FILTER_NONE);
         }
         png_write_row(png, row);
     }
@@ -96,12 +132,12 @@ bool EncodeIndexedPng(const IndexedPicture16& picture, std::vector<uint8_t>* out
 
 std::vector<uint8_t> IndexedPng(const IndexedPicture16& picture) {
     std::vector<uint8_t> out;
-    std::vector<uint8_t> row(static_cast<size_t>((picture.width + 1) / 2));
+    std::vector<uint8_t> rows(2 * static_cast<size_t>((picture.width + 1) / 2));
     std::array<png_color, 16> colours{};
     for (size_t i = 0; i < colours.size(); ++i) {
         colours[i] = {picture.palette[i].red, picture.palette[i].green, picture.palette[i].blue};
     }
-    if (!EncodeIndexedPng(picture, &out, row.data(), colours.data())) return {};
+    if (!EncodeIndexedPng(picture, &out, rows.data(), colours.data())) return {};
     return out;
 }
 
