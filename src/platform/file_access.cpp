@@ -249,6 +249,7 @@ void OpenBinaryFile(std::string_view name, CallSite site) {
         close(handle);
         RaiseFailure(FailureCode::PathFileAccessError, site);
     }
+    Program().openedFile = {true, st.st_dev, st.st_ino};
     BinaryFile& f = Program().file;
     f = BinaryFile{};
     f.open = true;

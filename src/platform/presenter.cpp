@@ -1,7 +1,6 @@
 #include "platform/presenter.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -10,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <tuple>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/picture_forms.h"
 #include "platform/program.h"
+#include "platform/replace_file.h"
 #include "platform/terminal.h"
 #include "platform/terminal_form.h"
 
@@ -234,14 +233,15 @@ std::string TextScreenDrawing(const TextScreen& screen) {
     return out + "\x1b[" + std::to_string(screen.line) + ";" + std::to_string(column) + "H";
 }
 
+// The graphics screen as the indexed PNG that the terminal forms send too.
 void TakeSnapshot(ProgramState& p) {
     PresenterState& s = p.presenter;
     if (s.snapshotPath.empty() || s.snapshotTaken) return;
     s.snapshotTaken = true;
-    const IndexedPicture16 picture = CurrentPicture(p.adapter);
-    const std::vector<uint8_t> rgb = RgbPixels(picture);
+    const std::vector<uint8_t> png = IndexedPng(CurrentPicture(p.adapter));
     std::string reason;
-    if (!WriteRgbPng(s.snapshotPath, picture.width, picture.height, rgb.data(), reason)) {
+    if (png.empty()) reason = std::strerror(ENOMEM);
+    if (png.empty() || !ReplaceFile(s.snapshotPath, png, p.openedFile, reason)) {
         s.snapshotFailed = true;
         ChannelWrite(p.errors,
                      "imglook: cannot write snapshot " + s.snapshotPath + ": " + reason + "\n");
@@ -321,38 +321,6 @@ void ResumeScreenForSignal() {
 
 void NoteResize() {
     gResizes = gResizes + 1;
-}
-
-bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* rgb,
-                 std::string& reason) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    bool ok = png != nullptr && info != nullptr;
-    if (ok && setjmp(png_jmpbuf(png)) != 0) {
-        ok = false;
-    } else if (ok) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                     8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int y = 0; y < height; ++y) {
-            png_write_row(png, rgb + static_cast<size_t>(y) * static_cast<size_t>(width) * 3);
-        }
-        png_write_end(png, nullptr);
-    }
-    png_destroy_write_struct(&png, &info);
-    const bool closed = std::fclose(file) == 0;
-    if (!ok)
-        reason = "PNG encoding failed";
-    else if (!closed)
-        reason = std::strerror(errno);
-    return ok && closed;
 }
 
 }  // namespace imglook

@@ -66,8 +66,4 @@ void ResumeScreenForSignal();
 // Notes that the terminal's size changed; safe in a signal handler.
 void NoteResize();
 
-// Writes an 8-bit RGB PNG; false with a reason when it cannot.
-bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* rgb,
-                 std::string& reason);
-
 }  // namespace imglook

@@ -16,6 +16,7 @@
 #include "platform/keyboard.h"
 #include "platform/mode_choice.h"
 #include "platform/presenter.h"
+#include "platform/replace_file.h"
 #include "platform/terminal.h"
 
 namespace imglook {
@@ -46,6 +47,8 @@ struct ProgramState {
     OutputChannel errors;    // standard error, for what goes wrong beside the run
     Keyboard keyboard;
     BinaryFile file;
+    FileIdentity openedFile;  // the last file opened, which a snapshot never replaces
+    PartialFile partialFile;  // a snapshot being written
     DisplayAdapter adapter;
     PresenterState presenter;
 };

@@ -13,6 +13,7 @@
 #include "platform/failure.h"
 #include "platform/presenter.h"
 #include "platform/program.h"
+#include "platform/replace_file.h"
 
 namespace imglook {
 namespace {
@@ -55,6 +56,7 @@ void GiveTerminalBack() {
 
 void OnTerminatingSignal(int sig) {
     GiveTerminalBack();
+    RemovePartialFileForSignal();
     // The program leaves no file behind, a core dump included.
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);

@@ -6,22 +6,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
+
+#include "support/fd_path.h"
 
 namespace {
 
 using PreadFunction = ssize_t (*)(int, void*, size_t, off_t);
 
 bool Failing(int fd, off_t offset) {
-    if (offset < 128) return false;
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    char path[4096];
-    const ssize_t n = readlink(link, path, sizeof path - 1);
-    if (n <= 0) return false;
-    path[n] = '\0';
-    return std::strstr(path, "FAILREAD") != nullptr;
+    return offset >= 128 && imglook::test::PathOfFdHolds(fd, "FAILREAD");
 }
 
 ssize_t Pread(const char* name, int fd, void* buffer, size_t count, off_t offset) {

@@ -59,6 +59,33 @@ RgbImage ReadPng(const std::string& path) {
     return image;
 }
 
+PngFormat ReadPngFormat(const std::string& path) {
+    PngFormat format;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return format;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_read_info(png, info);
+        format.bitDepth = png_get_bit_depth(png, info);
+        format.colorType = png_get_color_type(png, info);
+        png_colorp colours = nullptr;
+        int count = 0;
+        if (png_get_PLTE(png, info, &colours, &count) != 0) {
+            for (int i = 0; i < count; ++i) {
+                format.palette.insert(format.palette.end(),
+                                      {colours[i].red, colours[i].green, colours[i].blue});
+            }
+        }
+    } else {
+        format = PngFormat{};
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return format;
+}
+
 RgbImage DecodePng(const std::vector<uint8_t>& bytes) {
     MemoryReader reader{&bytes};
     return Decode(nullptr, &reader);

@@ -13,6 +13,15 @@ struct RgbImage {
     std::vector<uint8_t> rgb;  // 3 bytes a pixel, row after row
 };
 
+// How a PNG stores its pixels: bit depth, colour type, and the palette's
+// colours (3 bytes each) when it has one.
+struct PngFormat {
+    int bitDepth = 0;
+    int colorType = -1;
+    std::vector<uint8_t> palette;
+};
+PngFormat ReadPngFormat(const std::string& path);
+
 // The image as 8-bit RGB; empty when the file is no PNG.
 RgbImage ReadPng(const std::string& path);
 RgbImage DecodePng(const std::vector<uint8_t>& bytes);

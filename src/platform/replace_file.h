@@ -1,0 +1,37 @@
+// Writing a file in place of another, so that whoever opens the name finds the
+// old file or the whole new one, never a part.
+#pragma once
+
+#include <signal.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace imglook {
+
+// Which file a name stood for when it was opened.
+struct FileIdentity {
+    bool known = false;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+};
+
+// The new file of a replacement under way, for a signal handler to remove.
+struct PartialFile {
+    char path[4096] = {};
+    volatile sig_atomic_t exists = 0;
+};
+
+// Writes bytes as the file at path: into a new file beside it, renamed over it
+// once whole (a symbolic link is replaced itself, never its target). Refuses
+// the file keep and anything there that is not a regular file or a symbolic
+// link (a folder, a FIFO, a device). False with the reason when it cannot;
+// path is then as it was and nothing is left beside it.
+bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, const FileIdentity& keep,
+                 std::string& reason);
+
+// Removes the new file of a replacement under way; safe in a signal handler.
+void RemovePartialFileForSignal();
+
+}  // namespace imglook
