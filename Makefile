@@ -7,7 +7,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build program run test test-terminals package-check bench sanitize fuzz hardening clean
+.PHONY: all deps configure build program run test test-terminals package-check bench bench-compare sanitize fuzz hardening clean
 
 # CMake's own progress lines are enough; no "Entering directory" from the makes below.
 MAKEFLAGS += --no-print-directory
@@ -50,6 +50,13 @@ package-check: build
 
 bench: build
 	@$(BUILD)/imglook_bench
+
+# Whole runs timed beside netpbm's pcxtoppm and pnmtopng and an empty program,
+# with hyperfine (bench/compare); BEFORE=path/to/imglook times another build
+# of the program in the same rounds.
+bench-compare: build
+	@./scripts/install-deps --bench-compare
+	@./bench/compare $(BUILD) $(BEFORE)
 
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
