@@ -38,6 +38,7 @@ enum class Shown { Pixels, Symbols };
 
 struct TerminalRow {
     const char* name;
+    std::string needs;  // the terminal's program
     // The terminal's command line; {run} is the script that runs the program,
     // {columns} and {rows} the size in cells.
     std::vector<std::string> command;
@@ -47,6 +48,14 @@ struct TerminalRow {
     // Symbols: the largest mean distance in RGB between a cell of the picture
     // on screen and the snapshot averaged over the same cell.
     double cellTolerance = 0;
+    // Redraws for one burst of resizes: 1, or 2 where the terminal itself
+    // passes the burst on in two steps far apart (tmux sets the first size at
+    // once and the last after its own delay; alacritty's software GL lags).
+    size_t burstRedraws = 1;
+    // Whether the window is resized: kitty 0.26 under Xvfb without a window
+    // manager goes on drawing into its old framebuffer after an outside
+    // resize, clipping whatever it is sent, until the end of the run.
+    bool resized = true;
 };
 
 std::ostream& operator<<(std::ostream& out, const TerminalRow& row) {
@@ -297,6 +306,23 @@ Judgement Judge(const RgbImage& shot, const RgbImage& snap, const Rect& window, 
     return j;
 }
 
+bool LightGrey(const uint8_t* p) {
+    const int low = std::min({p[0], p[1], p[2]}), high = std::max({p[0], p[1], p[2]});
+    return low > 150 && high - low < 30;
+}
+
+// The window without the tool bars along its top that some terminals show
+// (konsole): the rows from the top that are mostly light grey.
+Rect WithoutToolBars(const RgbImage& shot, Rect area) {
+    while (area.top < area.bottom) {
+        int grey = 0;
+        for (int x = area.left; x <= area.right; ++x) grey += LightGrey(Pixel(shot, x, area.top));
+        if (grey * 2 < area.Width()) break;
+        ++area.top;
+    }
+    return area;
+}
+
 // Where the terminal's window is, from xdotool.
 Rect WindowRect(const XServer& x, const std::string& window) {
     const std::string text = x.Run("xdotool getwindowgeometry --shell " + window);
@@ -358,8 +384,9 @@ class RealTerminal : public testing::TestWithParam<TerminalRow> {
     XServer x_;
 };
 
-// Picture draws start with the black colours and an erase.
-constexpr char kDrawStart[] = "\x1b[0m\x1b[40m\x1b[H\x1b[2J";
+// Picture draws start with a black background (0 first, then true or cube
+// black where known) and an erase.
+constexpr char kDrawStart[] = "\x1b[0;40";
 
 size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
@@ -397,7 +424,7 @@ TEST_P(RealTerminal, ShowsThePictureWholeThenRestores) {
     for (const char* tool : {"Xvfb", "xdotool", "xwd", "convert", "script"}) {
         ASSERT_TRUE(Installed(tool)) << tool << " is not installed (scripts/install-deps)";
     }
-    const std::string terminal = row.command[0];
+    const std::string& terminal = row.needs;
     if (!Installed(terminal)) GTEST_SKIP() << "skipped: " << terminal << " is not installed";
     ASSERT_TRUE(x_.Open()) << "Xvfb did not start";
 
@@ -415,8 +442,7 @@ TEST_P(RealTerminal, ShowsThePictureWholeThenRestores) {
                              "echo $status > status\n"
                              "exec sleep 600\n");
     std::filesystem::permissions(run, std::filesystem::perms::owner_all);
-    std::vector<std::string> argv;
-    for (const std::string& a : row.command) {
+    const auto fill = [&](const std::string& a) {
         std::string filled;
         for (size_t at = 0; at < a.size();) {
             const size_t open = a.find('{', at), close = a.find('}', open);
@@ -427,14 +453,17 @@ TEST_P(RealTerminal, ShowsThePictureWholeThenRestores) {
             filled.append(a, at, open - at);
             const std::string key = a.substr(open + 1, close - open - 1);
             filled += key == "run"       ? run
+                      : key == "dir"     ? dir_.path()
                       : key == "columns" ? std::to_string(row.columns)
                       : key == "rows"    ? std::to_string(row.rows)
                                          : a.substr(open, close - open + 1);
             at = close + 1;
         }
-        argv.push_back(filled);
-    }
-    std::vector<std::string> env = row.env;
+        return filled;
+    };
+    std::vector<std::string> argv, env;
+    for (const std::string& a : row.command) argv.push_back(fill(a));
+    for (const std::string& e : row.env) env.push_back(fill(e));
     env.push_back("DISPLAY=" + x_.display);
     const pid_t started = Start(argv, env);
     struct Ender {
@@ -470,26 +499,33 @@ TEST_P(RealTerminal, ShowsThePictureWholeThenRestores) {
 
     const double cellWidth = static_cast<double>(area.Width()) / row.columns;
     const double cellHeight = static_cast<double>(area.Height()) / row.rows;
+    const RgbImage first = SteadyScreenshot("shot1.png");
     ExpectPictureWhole(
-        Judge(SteadyScreenshot("shot1.png"), snap, area, cellWidth, cellHeight, row.shown), row,
+        Judge(first, snap, WithoutToolBars(first, area), cellWidth, cellHeight, row.shown), row,
         cellWidth, cellHeight, "first");
     EXPECT_EQ(Count(test::ReadText(typescript), kDrawStart), 2u)
         << "the alternate screen blanked, then the picture drawn once";
 
     // A burst of five resizes, as a user dragging the window: one redraw.
-    for (int step = 1; step <= 5; ++step) {
-        x_.Run("xdotool windowsize " + id + " " +
-               std::to_string(static_cast<int>(cellWidth * (row.columns + 2 * step))) + " " +
-               std::to_string(static_cast<int>(cellHeight * (row.rows + step + 1))));
-        Sleep(10);
+    if (row.resized) {
+        // Five sizes 10 ms apart, from one xdotool.
+        std::string burst = "xdotool";
+        for (int step = 1; step <= 5; ++step) {
+            burst += " windowsize " + id + " " +
+                     std::to_string(static_cast<int>(cellWidth * (row.columns + 2 * step))) + " " +
+                     std::to_string(static_cast<int>(cellHeight * (row.rows + step + 1))) +
+                     " sleep 0.01";
+        }
+        x_.Run(burst);
+        Sleep(300);
+        WaitForQuiet(typescript);
+        const RgbImage resized = SteadyScreenshot("shot2.png");
+        area = WithoutToolBars(resized, WindowRect(x_, id));
+        ExpectPictureWhole(Judge(resized, snap, area, cellWidth, cellHeight, row.shown), row,
+                           cellWidth, cellHeight, "after resizing");
+        EXPECT_EQ(Count(test::ReadText(typescript), kDrawStart), 2 + row.burstRedraws)
+            << "one redraw for the burst";
     }
-    Sleep(300);
-    WaitForQuiet(typescript);
-    area = WindowRect(x_, id);
-    ExpectPictureWhole(
-        Judge(SteadyScreenshot("shot2.png"), snap, area, cellWidth, cellHeight, row.shown), row,
-        cellWidth, cellHeight, "after resizing");
-    EXPECT_EQ(Count(test::ReadText(typescript), kDrawStart), 3u) << "one redraw for the burst";
 
     x_.Run("xdotool key k");
     ASSERT_TRUE(test::WaitForFile(dir_.Join("status"), 10000)) << "the run did not end";
@@ -524,9 +560,109 @@ const std::vector<std::string> kXtermVt340 = {"xterm",
 
 INSTANTIATE_TEST_SUITE_P(
     Xterm, RealTerminal,
-    testing::Values(TerminalRow{"xterm_vt340_80x24", kXtermVt340, 80, 24, Shown::Pixels, {}},
-                    TerminalRow{"xterm_vt340_200x60", kXtermVt340, 200, 60, Shown::Pixels, {}},
-                    TerminalRow{"xterm_80x24", kXterm, 80, 24, Shown::Symbols, {}, 20}),
+    testing::Values(
+        TerminalRow{"xterm_vt340_80x24", "xterm", kXtermVt340, 80, 24, Shown::Pixels, {}},
+        TerminalRow{"xterm_vt340_200x60", "xterm", kXtermVt340, 200, 60, Shown::Pixels, {}},
+        TerminalRow{"xterm_80x24", "xterm", kXterm, 80, 24, Shown::Symbols, {}, 20}),
+    [](const testing::TestParamInfo<TerminalRow>& info) { return std::string(info.param.name); });
+
+const std::vector<std::string> kSoftwareGl = {"LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=softpipe"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Heavy, RealTerminal,
+    testing::Values(
+        TerminalRow{"mlterm",
+                    "mlterm",
+                    {"mlterm", "--geometry={columns}x{rows}+0+0", "--bg=black", "--fg=white",
+                     "--sb=false", "-e", "{run}"},
+                    80,
+                    24,
+                    Shown::Pixels,
+                    {}},
+        // Konsole without its tool bars, scroll bar and size hint.
+        TerminalRow{"konsole",
+                    "konsole",
+                    {"sh", "-c",
+                     "mkdir -p {dir}/config && printf '%s\\n' '[MainWindow][Toolbar mainToolBar]' "
+                     "Hidden=true '[MainWindow][Toolbar sessionToolbar]' Hidden=true "
+                     "> {dir}/config/konsolerc && exec konsole --nofork --hide-menubar "
+                     "--hide-tabbar -p TerminalColumns={columns} -p TerminalRows={rows} "
+                     "-p ScrollBarPosition=2 -p ShowTerminalSizeHint=false -e {run}"},
+                    80,
+                    24,
+                    Shown::Pixels,
+                    {"QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME={dir}/config"}},
+        TerminalRow{"kitty",
+                    "kitty",
+                    {"kitty", "-o", "initial_window_width={columns}c", "-o",
+                     "initial_window_height={rows}c", "-o", "remember_window_size=no", "-o",
+                     "background=#000000", "{run}"},
+                    80,
+                    24,
+                    Shown::Pixels,
+                    kSoftwareGl,
+                    0,
+                    1,
+                    false},
+        TerminalRow{
+            "screen_in_xterm",
+            "screen",
+            {"xterm", "-bg", "black", "-fg", "white", "-geometry", "{columns}x{rows}+0+0", "-e",
+             "sh", "-c",
+             "echo 'startup_message off' > {dir}/screenrc && exec screen -c {dir}/screenrc {run}"},
+            80,
+            24,
+            Shown::Symbols,
+            {},
+            60},
+        TerminalRow{"tmux_in_xterm",
+                    "tmux",
+                    {"xterm",
+                     "-bg",
+                     "black",
+                     "-fg",
+                     "white",
+                     "-geometry",
+                     "{columns}x{rows}+0+0",
+                     "-e",
+                     "tmux",
+                     "-S",
+                     "{dir}/tmux.socket",
+                     "-f",
+                     "/dev/null",
+                     "new-session",
+                     "{run}",
+                     ";",
+                     "set-option",
+                     "-g",
+                     "status",
+                     "off"},
+                    80,
+                    24,
+                    Shown::Symbols,
+                    {},
+                    35,
+                    2},
+        TerminalRow{"xfce4_terminal",
+                    "xfce4-terminal",
+                    {"xfce4-terminal", "--disable-server", "--geometry={columns}x{rows}+0+0",
+                     "--hide-menubar", "--hide-toolbar", "--hide-scrollbar", "-x", "{run}"},
+                    80,
+                    24,
+                    Shown::Symbols,
+                    {},
+                    20},
+        TerminalRow{"alacritty",
+                    "alacritty",
+                    {"alacritty", "-o", "window.dimensions.columns={columns}", "-o",
+                     "window.dimensions.lines={rows}", "-o", "colors.primary.background='#000000'",
+                     "-e", "{run}"},
+                    80,
+                    24,
+                    Shown::Symbols,
+                    kSoftwareGl,
+                    20,
+                    2}),
     [](const testing::TestParamInfo<TerminalRow>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -371,7 +371,9 @@ TEST_F(TerminalRun, EveryEndingRestoresTheTerminal) {
             EXPECT_TRUE(NormalScreenWithCursor(s.Screen()));
             const size_t stopped = s.Screen().size();
             s.Signal(SIGCONT);
-            const std::string redrawn = c.stage == Stage::PictureWait  ? "\x1b[40m\x1b[H\x1b[2J"
+            const std::string blackErase =
+                std::string(BlackBackground(SymbolColours::TrueColour)) + "\x1b[H\x1b[2J";
+            const std::string redrawn = c.stage == Stage::PictureWait  ? blackErase
                                         : c.stage == Stage::ReportWait ? kReportPrompt
                                                                        : kFailurePrompt;
             ASSERT_TRUE(s.WaitFor(redrawn, 5000, stopped)) << "drawn again";

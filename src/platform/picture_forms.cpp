@@ -444,6 +444,18 @@ void AppendColour(std::string& out, bool foreground, const SentColour& c, Symbol
 
 }  // namespace
 
+std::string_view BlackBackground(SymbolColours colours) {
+    switch (colours) {
+        case SymbolColours::TrueColour:
+            return "\x1b[0;40;48;2;0;0;0m";
+        case SymbolColours::Indexed256:
+            return "\x1b[0;40;48;5;16m";
+        case SymbolColours::Indexed16:
+            break;
+    }
+    return "\x1b[0;40m";
+}
+
 Rgb TerminalColour(int index) {
     static constexpr std::array<Rgb, 16> kNamed{{{0, 0, 0},
                                                  {205, 0, 0},

@@ -82,6 +82,11 @@ std::string SixelImage(const IndexedPicture16& picture, const PictureBox& box);
 std::string SymbolsImage(const IndexedPicture16& picture, const PictureBox& box,
                          SymbolColours colours);
 
+// Sets the background to black: colour 0 where only the 16 named colours are
+// known (which some terminals show as their theme's dark grey), else the
+// black of the 256-colour cube or true black; everything else plain.
+std::string_view BlackBackground(SymbolColours colours);
+
 // The colour that terminals show by default for a 256-colour index: xterm's
 // 16 named colours, the 6x6x6 cube and the 24 greys.
 Rgb TerminalColour(int index);

@@ -26,7 +26,6 @@ namespace {
 
 constexpr std::string_view kEnterGraphics = "\x1b[?1049h\x1b[?25l";
 constexpr std::string_view kLeaveGraphics = "\x1b[?25h\x1b[?1049l";
-constexpr std::string_view kBlackColours = "\x1b[0m\x1b[40m";
 constexpr int kQueryCapMs = 500;
 constexpr int kDefaultCellWidth = 8, kDefaultCellHeight = 16;
 // A burst of resizes is drawn once, when no further one has come for this long.
@@ -131,18 +130,20 @@ void ChooseForm(ProgramState& p) {
     s.shown = s.form == DisplayForm::Auto ? ChooseDisplayForm(s.environment, replies) : s.form;
 }
 
-// The terminal's size in cells; a cell's pixels from TIOCGWINSZ, else from
-// the query, else 8x16; the largest graphic from the query.
-TerminalGeometry CurrentGeometry(const ProgramState& p) {
-    const PresenterState& s = p.presenter;
+// The terminal's size in cells; a cell's pixels from TIOCGWINSZ, else as last
+// known (some terminals give no pixels for a moment while resizing), else
+// from the query, else 8x16; the largest graphic from the query.
+TerminalGeometry CurrentGeometry(ProgramState& p) {
+    PresenterState& s = p.presenter;
     const winsize size = TerminalSize(p);
     TerminalGeometry g{size.ws_col,        size.ws_row,       kDefaultCellWidth,
                        kDefaultCellHeight, s.maxGraphicWidth, s.maxGraphicHeight};
     const int width = size.ws_xpixel / size.ws_col, height = size.ws_ypixel / size.ws_row;
     if (PlausibleCell(width, height)) {
-        g.cellWidth = width;
-        g.cellHeight = height;
-    } else if (PlausibleCell(s.cellWidth, s.cellHeight)) {
+        s.cellWidth = width;
+        s.cellHeight = height;
+    }
+    if (PlausibleCell(s.cellWidth, s.cellHeight)) {
         g.cellWidth = s.cellWidth;
         g.cellHeight = s.cellHeight;
     }
@@ -154,7 +155,6 @@ TerminalGeometry CurrentGeometry(const ProgramState& p) {
 std::string BlackSurround(const TerminalGeometry& g, const PictureBox& box) {
     std::string out;
     if (int64_t{g.columns} * g.rows > kMostPaintedCells) return out;
-    out += "\x1b[0;40m";
     const std::string line(static_cast<size_t>(g.columns), ' ');
     const auto spaces = [&](int row, int column, int count) {
         if (count <= 0) return;
@@ -206,7 +206,7 @@ void DrawPicture(ProgramState& p, bool pictureToo) {
     const int cellWidth = geometry.cellWidth, cellHeight = geometry.cellHeight;
     std::string out;
     if (pictureToo) {
-        out += kBlackColours;
+        out += BlackBackground(ChooseSymbolColours(s.environment, s.version));
         out += kClearTerminal;
         if (s.erasePending) out += form.erase;
         out += BlackSurround(geometry, box);
@@ -260,7 +260,8 @@ void PresentModeSwitch() {
         if (!s.chosen) ChooseForm(p);
         if (Drawing(p) && !s.alternateScreen) {
             ChannelWrite(p.terminal, kEnterGraphics);
-            ChannelWrite(p.terminal, kBlackColours);
+            ChannelWrite(p.terminal,
+                         BlackBackground(ChooseSymbolColours(s.environment, s.version)));
             ChannelWrite(p.terminal, kClearTerminal);
             s.alternateScreen = true;
         }

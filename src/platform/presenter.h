@@ -31,7 +31,7 @@ struct PresenterState {
     DisplayForm shown = DisplayForm::None;  // as chosen on the first graphics mode
     bool chosen = false;
     TerminalEnvironment environment;
-    int cellWidth = 0, cellHeight = 0;                // pixels, from the query; 0 when unknown
+    int cellWidth = 0, cellHeight = 0;                // pixels, as last known; 0 when unknown
     int maxGraphicWidth = 0, maxGraphicHeight = 0;    // from the query; 0 when unknown
     std::string version;                              // the terminal's name and version, if it said
     int resizesSeen = 0;                              // SIGWINCH signals taken note of
