@@ -540,23 +540,21 @@ TEST_P(RealTerminal, ShowsThePictureWholeThenRestores) {
         << "the screen is blank but for the cursor";
 }
 
-const std::vector<std::string> kXterm = {
-    "xterm", "-bg", "black", "-fg", "white", "-geometry", "{columns}x{rows}+0+0", "-e", "{run}"};
-const std::vector<std::string> kXtermVt340 = {"xterm",
-                                              "-ti",
-                                              "vt340",
-                                              "-xrm",
-                                              "XTerm*decTerminalID: vt340",
-                                              "-xrm",
-                                              "XTerm*numColorRegisters: 256",
-                                              "-bg",
-                                              "black",
-                                              "-fg",
-                                              "white",
-                                              "-geometry",
-                                              "{columns}x{rows}+0+0",
-                                              "-e",
-                                              "{run}"};
+// xterm at the row's size, black, running command; as a VT340 it shows sixel.
+std::vector<std::string> InXterm(std::vector<std::string> command, bool vt340 = false) {
+    std::vector<std::string> argv{"xterm"};
+    if (vt340) {
+        argv.insert(argv.end(), {"-ti", "vt340", "-xrm", "XTerm*decTerminalID: vt340", "-xrm",
+                                 "XTerm*numColorRegisters: 256"});
+    }
+    argv.insert(argv.end(),
+                {"-bg", "black", "-fg", "white", "-geometry", "{columns}x{rows}+0+0", "-e"});
+    argv.insert(argv.end(), command.begin(), command.end());
+    return argv;
+}
+
+const std::vector<std::string> kXterm = InXterm({"{run}"});
+const std::vector<std::string> kXtermVt340 = InXterm({"{run}"}, true);
 
 INSTANTIATE_TEST_SUITE_P(
     Xterm, RealTerminal,
@@ -604,39 +602,20 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     1,
                     false},
-        TerminalRow{
-            "screen_in_xterm",
-            "screen",
-            {"xterm", "-bg", "black", "-fg", "white", "-geometry", "{columns}x{rows}+0+0", "-e",
-             "sh", "-c",
-             "echo 'startup_message off' > {dir}/screenrc && exec screen -c {dir}/screenrc {run}"},
-            80,
-            24,
-            Shown::Symbols,
-            {},
-            60},
+        TerminalRow{"screen_in_xterm",
+                    "screen",
+                    InXterm({"sh", "-c",
+                             "echo 'startup_message off' > {dir}/screenrc && "
+                             "exec screen -c {dir}/screenrc {run}"}),
+                    80,
+                    24,
+                    Shown::Symbols,
+                    {},
+                    60},
         TerminalRow{"tmux_in_xterm",
                     "tmux",
-                    {"xterm",
-                     "-bg",
-                     "black",
-                     "-fg",
-                     "white",
-                     "-geometry",
-                     "{columns}x{rows}+0+0",
-                     "-e",
-                     "tmux",
-                     "-S",
-                     "{dir}/tmux.socket",
-                     "-f",
-                     "/dev/null",
-                     "new-session",
-                     "{run}",
-                     ";",
-                     "set-option",
-                     "-g",
-                     "status",
-                     "off"},
+                    InXterm({"tmux", "-S", "{dir}/tmux.socket", "-f", "/dev/null", "new-session",
+                             "{run}", ";", "set-option", "-g", "status", "off"}),
                     80,
                     24,
                     Shown::Symbols,
