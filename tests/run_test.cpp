@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -667,6 +669,81 @@ TEST_F(PictureAtTerminal, HugeTerminalsCostLittle) {
                 << c.what << ": the sixel stream ends with its terminator";
         }
         ExpectTerminalAsFound(s);
+    }
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The libraries mapped into a running process, of those it may load.
+std::string LoadedLibraries(pid_t pid) {
+    const std::string maps = Slurp("/proc/" + std::to_string(pid) + "/maps");
+    std::string loaded;
+    for (const char* library : {"libpng", "libsixel"}) {
+        if (maps.find(library) != std::string::npos) loaded += std::string(library) + " ";
+    }
+    return loaded;
+}
+
+TEST_F(PictureAtTerminal, EachRunLoadsOnlyTheLibraryItNeeds) {
+    // Looked at once the picture is on its way: libpng for a PNG, libsixel for
+    // sixel, neither for text or symbols. Without them the picture comes as
+    // symbols and the snapshot says why it cannot be written.
+    struct Case {
+        const char* what;
+        std::string display;
+        std::string drawn;  // what the terminal receives of the picture; empty: the report
+        bool snapshot;
+        const char* loaded;
+        bool missing = false;  // the libraries cannot be loaded
+    };
+    const std::string symbols = "\x1b[25;7H";
+    const Case cases[] = {
+        {"the report", "sixel", "", false, ""},
+        {"symbols", "symbols", symbols, false, ""},
+        {"sixel", "sixel", "\x1bP", false, "libsixel "},
+        {"kitty", "kitty", "\x1b_Ga=T", false, "libpng "},
+        {"iTerm2", "iterm", "\x1b]1337;File=", false, "libpng "},
+        {"none, with a snapshot", "none", "", true, "libpng "},
+        {"sixel without libsixel", "sixel", symbols, false, "", true},
+        {"kitty and a snapshot without libpng", "kitty", symbols, true, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string snapshot = dir_.Join("snap.png");
+        std::filesystem::remove(snapshot);
+        PtyOptions o = Options({"card.pcx"});
+        o.extraEnv = {"IMGLOOK_DISPLAY=" + c.display, "COLORTERM=truecolor"};
+        if (c.snapshot) o.extraEnv.push_back("IMGLOOK_SNAPSHOT=" + snapshot);
+        if (c.missing) {
+            o.extraEnv.push_back("LD_PRELOAD=" MISSING_LIBRARIES_LIBRARY);
+            o.extraEnv.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+        }
+        o.stderrFile = dir_.Join("errors");
+        PtySession s(o);
+        ASSERT_TRUE(s.WaitFor(kReportPrompt));
+        if (c.display == "none") {
+            s.Send("k");
+            ASSERT_TRUE(WaitForFile(snapshot));
+        } else if (!c.drawn.empty()) {
+            s.Send("k");
+            ASSERT_TRUE(s.WaitFor(c.drawn)) << s.Screen();
+        }
+        EXPECT_EQ(LoadedLibraries(s.pid()), c.loaded);
+        s.Send("kk");
+        const bool unwritten = c.missing && c.snapshot;
+        EXPECT_EQ(ExitCode(s.Wait()), unwritten ? 1 : 0);
+        const std::string errors = Slurp(dir_.Join("errors"));
+        if (unwritten)
+            EXPECT_TRUE(errors.starts_with("imglook: cannot write snapshot " + snapshot + ": ") &&
+                        errors.find("libpng") != std::string::npos)
+                << errors;
+        else
+            EXPECT_EQ(errors, "");
     }
 }
 

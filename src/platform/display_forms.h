@@ -31,15 +31,18 @@ struct DisplayFormRow {
     // The height in pixels of the bands the form draws in (sixel: 6), after
     // which it leaves the cursor below the picture; 0 when it draws in cells.
     int bandHeight;
+    // Loads the library the form draws with, once it is chosen; false when
+    // that cannot be loaded. Null when it needs none.
+    bool (*ready)();
 };
 
 inline constexpr std::array<DisplayFormRow, 6> kDisplayForms{{
-    {DisplayForm::Auto, "auto", nullptr, "", 0},
-    {DisplayForm::Kitty, "kitty", DrawKitty, kKittyDelete, 0},
-    {DisplayForm::Iterm, "iterm", DrawIterm, "", 0},
-    {DisplayForm::Sixel, "sixel", DrawSixel, "", 6},
-    {DisplayForm::Symbols, "symbols", DrawSymbols, "", 0},
-    {DisplayForm::None, "none", nullptr, "", 0},
+    {DisplayForm::Auto, "auto", nullptr, "", 0, nullptr},
+    {DisplayForm::Kitty, "kitty", DrawKitty, kKittyDelete, 0, PngReady},
+    {DisplayForm::Iterm, "iterm", DrawIterm, "", 0, PngReady},
+    {DisplayForm::Sixel, "sixel", DrawSixel, "", 6, SixelReady},
+    {DisplayForm::Symbols, "symbols", DrawSymbols, "", 0, nullptr},
+    {DisplayForm::None, "none", nullptr, "", 0, nullptr},
 }};
 
 static_assert(

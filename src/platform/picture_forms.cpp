@@ -1,12 +1,11 @@
 #include "platform/picture_forms.h"
 
-#include <png.h>
-#include <sixel.h>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 
+#include "platform/libraries.h"
 #include "platform/terminal.h"
 
 namespace imglook {
@@ -15,7 +14,7 @@ namespace {
 constexpr size_t kKittyChunk = 4096;
 
 void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    auto* out = static_cast<std::vector<uint8_t>*>(Libpng()->getIoPtr(png));
     out->insert(out->end(), data, data + length);
 }
 
@@ -61,7 +60,8 @@ namespace {
 // libpng reports a failure (only running out of memory, for a picture in
 // memory) by jumping back to setjmp, and says nothing on standard error.
 [[noreturn]] void JumpBack(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
+    Libpng()->longjmp(png, 1);
+    std::abort();  // png_longjmp never returns, which its pointer's type does not say
 }
 void NoWarning(png_structp, png_const_charp) {}
 
@@ -85,27 +85,27 @@ int ChangesUp(const uint8_t* row, const uint8_t* above, size_t size) {
 
 // libpng's errors jump back to setjmp, so this holds nothing with a destructor:
 // the caller owns the buffers (rows: two packed rows).
-bool EncodeIndexedPng(const IndexedPicture16& picture, std::vector<uint8_t>* out, uint8_t* rows,
-                      const png_color* colours) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpBack, NoWarning);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, &info);
+bool EncodeIndexedPng(const PngFunctions& lib, const IndexedPicture16& picture,
+                      std::vector<uint8_t>* out, uint8_t* rows, const png_color* colours) {
+    png_structp png = lib.createWriteStruct(PNG_LIBPNG_VER_STRING, nullptr, JumpBack, NoWarning);
+    png_infop info = png != nullptr ? lib.createInfoStruct(png) : nullptr;
+    if (info == nullptr || setjmp(*lib.setLongjmpFn(png, longjmp, sizeof(jmp_buf))) != 0) {
+        lib.destroyWriteStruct(&png, &info);
         return false;
     }
-    png_set_write_fn(png, out, AppendToVector, NoFlush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
-                 static_cast<png_uint_32>(picture.height), 4, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, colours, 16);
+    lib.setWriteFn(png, out, AppendToVector, NoFlush);
+    lib.setIhdr(png, info, static_cast<png_uint_32>(picture.width),
+                static_cast<png_uint_32>(picture.height), 4, PNG_COLOR_TYPE_PALETTE,
+                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    lib.setPlte(png, info, colours, 16);
     // Run-length matching, and for each row the filter (none or up) that
     // leaves it in fewer runs: a dithered picture keeps its rows (other
     // filters only scatter the dots), flat art takes the row above away.
     // libpng's own choice among all filters costs twice the time and packs
     // the test card no smaller and a dithered photograph a quarter larger.
-    png_set_compression_strategy(png, 3 /* Z_RLE */);
-    png_set_filter(png, 0, PNG_FILTER_NONE | PNG_FILTER_UP);
-    png_write_info(png, info);
+    lib.setCompressionStrategy(png, 3 /* Z_RLE */);
+    lib.setFilter(png, 0, PNG_FILTER_NONE | PNG_FILTER_UP);
+    lib.writeInfo(png, info);
     const auto width = static_cast<size_t>(picture.width);
     const size_t packed = (width + 1) / 2;
     for (int y = 0; y < picture.height; ++y) {
@@ -119,25 +119,27 @@ bool EncodeIndexedPng(const IndexedPicture16& picture, std::vector<uint8_t>* out
         // The first row keeps both filters, which libpng needs to use up later.
         if (y > 0) {
             const bool up = ChangesUp(row, above, packed) < Changes(row, packed);
-            png_set_filter(png, 0, up ? PNG_FILTER_UP : PNG_FILTER_NONE);
+            lib.setFilter(png, 0, up ? PNG_FILTER_UP : PNG_FILTER_NONE);
         }
-        png_write_row(png, row);
+        lib.writeRow(png, row);
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
+    lib.writeEnd(png, nullptr);
+    lib.destroyWriteStruct(&png, &info);
     return true;
 }
 
 }  // namespace
 
 std::vector<uint8_t> IndexedPng(const IndexedPicture16& picture) {
+    const PngFunctions* lib = Libpng();
+    if (lib == nullptr) return {};
     std::vector<uint8_t> out;
     std::vector<uint8_t> rows(2 * static_cast<size_t>((picture.width + 1) / 2));
     std::array<png_color, 16> colours{};
     for (size_t i = 0; i < colours.size(); ++i) {
         colours[i] = {picture.palette[i].red, picture.palette[i].green, picture.palette[i].blue};
     }
-    if (!EncodeIndexedPng(picture, &out, rows.data(), colours.data())) return {};
+    if (!EncodeIndexedPng(*lib, picture, &out, rows.data(), colours.data())) return {};
     return out;
 }
 
@@ -211,13 +213,15 @@ std::vector<uint8_t> ScaleNearest(const IndexedPicture16& picture, int width, in
 }
 
 std::string SixelImage(const IndexedPicture16& picture, const PictureBox& box) {
+    const SixelFunctions* lib = Libsixel();
+    if (lib == nullptr) return {};
     std::vector<uint8_t> pixels = ScaleNearest(picture, box.pixelWidth, box.pixelHeight);
     std::string out = CursorTo(box.row, box.column);
     sixel_output_t* output = nullptr;
     sixel_dither_t* dither = nullptr;
-    if (SIXEL_FAILED(sixel_output_new(&output, WriteSixel, &out, nullptr)) ||
-        SIXEL_FAILED(sixel_dither_new(&dither, 16, nullptr))) {
-        if (output != nullptr) sixel_output_unref(output);
+    if (SIXEL_FAILED(lib->outputNew(&output, WriteSixel, &out, nullptr)) ||
+        SIXEL_FAILED(lib->ditherNew(&dither, 16, nullptr))) {
+        if (output != nullptr) lib->outputUnref(output);
         return {};
     }
     std::array<uint8_t, 48> palette{};
@@ -226,13 +230,13 @@ std::string SixelImage(const IndexedPicture16& picture, const PictureBox& box) {
         palette[i * 3 + 1] = picture.palette[i].green;
         palette[i * 3 + 2] = picture.palette[i].blue;
     }
-    sixel_dither_set_palette(dither, palette.data());
-    sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
-    sixel_dither_set_diffusion_type(dither, SIXEL_DIFFUSE_NONE);
+    lib->ditherSetPalette(dither, palette.data());
+    lib->ditherSetPixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
+    lib->ditherSetDiffusionType(dither, SIXEL_DIFFUSE_NONE);
     const bool encoded = SIXEL_SUCCEEDED(
-        sixel_encode(pixels.data(), box.pixelWidth, box.pixelHeight, 8, dither, output));
-    sixel_dither_unref(dither);
-    sixel_output_unref(output);
+        lib->encode(pixels.data(), box.pixelWidth, box.pixelHeight, 8, dither, output));
+    lib->ditherUnref(dither);
+    lib->outputUnref(output);
     // A stream cut off inside the picture would leave the terminal taking
     // whatever follows as sixel data: end it with a string terminator.
     if (!encoded || !out.ends_with("\x1b\\")) out += "\x1b\\";
@@ -611,6 +615,14 @@ std::string SymbolsImage(const IndexedPicture16& picture, const PictureBox& box,
     }
     out += "\x1b[0m";
     return out;
+}
+
+bool PngReady() {
+    return Libpng() != nullptr;
+}
+
+bool SixelReady() {
+    return Libsixel() != nullptr;
 }
 
 std::string DrawKitty(const PictureDrawing& d) {

@@ -101,6 +101,11 @@ struct PictureDrawing {
 };
 
 // The draw routines of the display forms' table.
+// Loads the library that PNG pictures or sixel need; false when it cannot be
+// loaded.
+bool PngReady();
+bool SixelReady();
+
 std::string DrawKitty(const PictureDrawing& drawing);
 std::string DrawIterm(const PictureDrawing& drawing);
 std::string DrawSixel(const PictureDrawing& drawing);

@@ -15,6 +15,7 @@
 
 #include "platform/adapter.h"
 #include "platform/console.h"
+#include "platform/libraries.h"
 #include "platform/picture_forms.h"
 #include "platform/program.h"
 #include "platform/replace_file.h"
@@ -128,6 +129,10 @@ void ChooseForm(ProgramState& p) {
     s.maxGraphicHeight = replies.maxGraphicHeight;
     s.version = replies.version;
     s.shown = s.form == DisplayForm::Auto ? ChooseDisplayForm(s.environment, replies) : s.form;
+    // A form whose library cannot be loaded (a broken installation) gives way
+    // to block symbols, which need none.
+    const auto ready = FormRow(s.shown).ready;
+    if (ready != nullptr && !ready()) s.shown = DisplayForm::Symbols;
 }
 
 // The terminal's size in cells; a cell's pixels from TIOCGWINSZ, else as last
@@ -240,7 +245,7 @@ void TakeSnapshot(ProgramState& p) {
     s.snapshotTaken = true;
     const std::vector<uint8_t> png = IndexedPng(CurrentPicture(p.adapter));
     std::string reason;
-    if (png.empty()) reason = std::strerror(ENOMEM);
+    if (png.empty() && Libpng(&reason) != nullptr) reason = std::strerror(ENOMEM);
     if (png.empty() || !ReplaceFile(s.snapshotPath, png, p.openedFile, reason)) {
         s.snapshotFailed = true;
         ChannelWrite(p.errors,
