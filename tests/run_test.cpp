@@ -592,6 +592,23 @@ TEST_F(PictureAtTerminal, ResizeRedrawsToTheNewSize) {
     s.Resize(120, 40);
     s.Signal(SIGWINCH);
     EXPECT_TRUE(s.WaitFor("\x1b[40;7H")) << "a 120x40 picture ends on row 40";
+    // A burst of resizes 20 ms apart, read as they come, is drawn once, at
+    // the size it settles on.
+    const std::string draw = std::string(BlackBackground(SymbolColours::TrueColour)) + "\x1b[H";
+    const size_t before = s.Screen().size();
+    for (int step = 1; step <= 5; ++step) {
+        s.Resize(120 + 4 * step, 40 + step);
+        s.Signal(SIGWINCH);
+        s.ReadFor(20);
+    }
+    EXPECT_TRUE(s.WaitFor("\x1b[45;11H", 5000, before)) << "a 140x45 picture ends on row 45";
+    s.ReadFor(200);  // time enough for a redraw too many to show
+    const std::string burst = s.Screen().substr(before);
+    size_t draws = 0;
+    for (size_t at = burst.find(draw); at != std::string::npos; at = burst.find(draw, at + 1)) {
+        ++draws;
+    }
+    EXPECT_EQ(draws, 1u) << "one redraw for the burst";
     s.Send("#");
     EXPECT_EQ(ExitCode(s.Wait()), 0);
 }

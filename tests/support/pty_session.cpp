@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -171,6 +172,11 @@ bool PtySession::WaitFor(const std::string& text, int timeoutMs, size_t from) {
         Drain(20);
     }
     return true;
+}
+
+void PtySession::ReadFor(int ms) {
+    const auto start = Clock::now();
+    while (MsSince(start) < ms) Drain(std::max(1, ms - MsSince(start)));
 }
 
 void PtySession::Send(const std::string& keys) {

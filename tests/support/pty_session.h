@@ -39,6 +39,9 @@ class PtySession {
     // later; false after timeoutMs.
     bool WaitFor(const std::string& text, int timeoutMs = 5000, size_t from = 0);
     void Send(const std::string& keys);
+    // Takes in what the terminal receives for ms milliseconds, as a terminal
+    // that keeps up does.
+    void ReadFor(int ms);
     void Signal(int sig);
     // Gives the terminal a new size, as a window manager does.
     void Resize(int columns, int rows, int pixelWidth = 0, int pixelHeight = 0);
