@@ -53,8 +53,8 @@ struct TerminalRow {
     // once and the last after its own delay; alacritty's software GL lags).
     size_t burstRedraws = 1;
     // Whether the window is resized: kitty 0.26 under Xvfb without a window
-    // manager goes on drawing into its old framebuffer after an outside
-    // resize, clipping whatever it is sent, until the end of the run.
+    // manager lays out and draws only its old size after an outside resize
+    // (plain text too), until the end of the run.
     bool resized = true;
 };
 
@@ -351,13 +351,17 @@ class RealTerminal : public testing::TestWithParam<TerminalRow> {
         x_.Run("xwd -root -silent | convert xwd:- png:" + Quoted(path));
         return test::ReadPng(path);
     }
-    // A screenshot once two in a row are the same: the terminal has drawn.
-    RgbImage SteadyScreenshot(const std::string& name) {
+    // A screenshot once shown(screenshot) holds and two in a row are the
+    // same: the terminal has drawn (software GL can take seconds). After
+    // 15 s, the last one, whatever it shows.
+    template <typename Shows>
+    RgbImage SteadyScreenshot(const std::string& name, Shows shown) {
+        const auto end = Clock::now() + std::chrono::seconds(15);
         RgbImage last = Screenshot(name);
-        for (int i = 0; i < 40; ++i) {
+        while (Clock::now() < end) {
             Sleep(150);
             RgbImage next = Screenshot(name);
-            if (next.rgb == last.rgb) return next;
+            if (next.rgb == last.rgb && shown(next)) return next;
             last = std::move(next);
         }
         return last;
@@ -499,7 +503,10 @@ TEST_P(RealTerminal, ShowsThePictureWholeThenRestores) {
 
     const double cellWidth = static_cast<double>(area.Width()) / row.columns;
     const double cellHeight = static_cast<double>(area.Height()) / row.rows;
-    const RgbImage first = SteadyScreenshot("shot1.png");
+    const auto framed = [&](const RgbImage& shot) {
+        return Judge(shot, snap, WithoutToolBars(shot, area), 1, 1, Shown::Pixels).found;
+    };
+    const RgbImage first = SteadyScreenshot("shot1.png", framed);
     ExpectPictureWhole(
         Judge(first, snap, WithoutToolBars(first, area), cellWidth, cellHeight, row.shown), row,
         cellWidth, cellHeight, "first");
@@ -519,7 +526,7 @@ TEST_P(RealTerminal, ShowsThePictureWholeThenRestores) {
         x_.Run(burst);
         Sleep(300);
         WaitForQuiet(typescript);
-        const RgbImage resized = SteadyScreenshot("shot2.png");
+        const RgbImage resized = SteadyScreenshot("shot2.png", framed);
         area = WithoutToolBars(resized, WindowRect(x_, id));
         ExpectPictureWhole(Judge(resized, snap, area, cellWidth, cellHeight, row.shown), row,
                            cellWidth, cellHeight, "after resizing");
@@ -531,13 +538,17 @@ TEST_P(RealTerminal, ShowsThePictureWholeThenRestores) {
     ASSERT_TRUE(test::WaitForFile(dir_.Join("status"), 10000)) << "the run did not end";
     EXPECT_EQ(test::ReadText(dir_.Join("status")), "0\n");
     EXPECT_EQ(test::ReadText(dir_.Join("restored")), "same\n") << "the terminal's settings";
-    const RgbImage after = SteadyScreenshot("shot3.png");
-    long lit = 0;
-    for (int y = area.top; y <= area.bottom; ++y) {
-        for (int x = area.left; x <= area.right; ++x) lit += !NearBlack(Pixel(after, x, y));
-    }
-    EXPECT_LE(lit, static_cast<long>(cellWidth * cellHeight * 1.5))
-        << "the screen is blank but for the cursor";
+    const auto lit = [&](const RgbImage& shot) {
+        long n = 0;
+        for (int y = area.top; y <= area.bottom; ++y) {
+            for (int x = area.left; x <= area.right; ++x) n += !NearBlack(Pixel(shot, x, y));
+        }
+        return n;
+    };
+    const long cursor = static_cast<long>(cellWidth * cellHeight * 1.5);
+    const RgbImage after =
+        SteadyScreenshot("shot3.png", [&](const RgbImage& shot) { return lit(shot) <= cursor; });
+    EXPECT_LE(lit(after), cursor) << "the screen is blank but for the cursor";
 }
 
 // xterm at the row's size, black, running command; as a VT340 it shows sixel.
