@@ -80,6 +80,14 @@ void BM_DecodeTestCard(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeTestCard)->Unit(benchmark::kMicrosecond);
 
+// A dithered photograph, as make bench-compare shows it: mostly literals.
+void BM_DecodeDitheredPhoto(benchmark::State& state) {
+    const auto data = EncodePlanes(DitheredPhoto(480));
+    DecodeLoop(state, StandardHeader(480),
+               WriteTemp("photo", PcxFileBytes(StandardHeader(480), data)));
+}
+BENCHMARK(BM_DecodeDitheredPhoto)->Unit(benchmark::kMicrosecond);
+
 void BM_DecodeHostileHeader(benchmark::State& state) {
     DecodeLoop(state, HostileHeader(), WriteTemp("hostile", PcxFileBytes(HostileHeader(), {})));
 }

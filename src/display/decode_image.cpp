@@ -76,6 +76,62 @@ struct LineCursor {
     }
 };
 
+// Eight bytes at once: true when none of them is a run header.
+bool EightLiterals(const uint8_t* at) {
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return (word & (word << 1) & 0x8080808080808080u) == 0;
+}
+
+// Stores count copies of value from the line's position on. A run may go on
+// into the next plane's part; what is left once the line is complete is
+// dropped.
+void StoreRun(LineCursor& line, int32_t count, uint8_t value) {
+    while (count > 0 && !line.Done()) {
+        const int32_t stores = std::min(count, line.Room());
+        uint16_t offset = line.Offset();
+        for (int32_t i = 0; i < stores; ++i) line.memory[offset++] = value;
+        count -= stores;
+        line.Advance(stores);
+    }
+}
+
+// Decodes into the current part from the bytes at hand while at least two are
+// left, the most that one store takes, so that no byte needs a check for the
+// end of the data: the loop a dithered picture's short literals and runs
+// spend their time in.
+void DecodeAtHand(LineCursor& line, ImageData& d) {
+    const uint8_t* at = d.ahead.data() + d.used;
+    const uint8_t* const end = d.ahead.data() + d.ahead.size();
+    uint8_t* const memory = line.memory;
+    uint16_t offset = line.Offset();
+    int32_t room = line.Room();
+    int32_t count = 0;
+    uint8_t value = 0;
+    while (room > 0 && end - at >= 2) {
+        // A literal and a run of one store the same way; chosen without a
+        // branch, since in dithered data they alternate at random.
+        const bool run = at[0] >= kRunHeader;
+        count = run ? at[0] & kCountMask : 1;
+        value = run ? at[1] : at[0];
+        at += run ? 2 : 1;
+        if (count == 1) {
+            memory[offset++] = value;
+            --room;
+            count = 0;
+            continue;
+        }
+        const int32_t stores = std::min(count, room);
+        for (int32_t i = 0; i < stores; ++i) memory[offset++] = value;
+        room -= stores;
+        count -= stores;
+    }
+    d.used = static_cast<size_t>(at - d.ahead.data());
+    line.Advance(line.Room() - room);
+    // Left over only when the part filled up inside a run.
+    StoreRun(line, count, value);
+}
+
 void DecodeLine(int32_t y, int32_t bytesPerLine, ImageData& d) {
     const int32_t lineStart = y * kBytesPerScanLine;
     LineCursor line{lineStart, lineStart + std::max(bytesPerLine, 1)};
@@ -86,38 +142,20 @@ void DecodeLine(int32_t y, int32_t bytesPerLine, ImageData& d) {
             line.Advance(line.Room());
             continue;
         }
-        // The literals at hand that fit in the part, stored in one sweep.
-        const uint8_t* at = d.ahead.data() + d.used;
-        const size_t limit = std::min(d.ahead.size() - d.used, static_cast<size_t>(line.Room()));
-        uint16_t offset = line.Offset();
-        size_t literals = 0;
-        while (literals < limit && at[literals] < kRunHeader) {
-            line.memory[offset++] = at[literals++];
-        }
-        if (literals > 0) {
-            d.used += literals;
-            line.Advance(static_cast<int32_t>(literals));
+        if (d.ahead.size() - d.used >= 2) {
+            DecodeAtHand(line, d);
             continue;
         }
-        int32_t count = d.ahead[d.used++] & kCountMask;
-        const uint8_t value = NextByte(d);
-        // A run may go on into the next plane's part; what is left once the
-        // line is complete is dropped.
-        while (count > 0 && !line.Done()) {
-            const int32_t stores = std::min(count, line.Room());
-            uint16_t runOffset = line.Offset();
-            for (int32_t i = 0; i < stores; ++i) line.memory[runOffset++] = value;
-            count -= stores;
-            line.Advance(stores);
+        // The last byte at hand; a run's value may come from the next read.
+        const uint8_t byte = d.ahead[d.used++];
+        if (byte < kRunHeader) {
+            line.memory[line.Offset()] = byte;
+            line.Advance(1);
+            continue;
         }
+        const uint8_t value = NextByte(d);
+        StoreRun(line, byte & kCountMask, value);
     }
-}
-
-// Eight bytes at once: true when none of them is a run header.
-bool EightLiterals(const uint8_t* at) {
-    uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    return (word & (word << 1) & 0x8080808080808080u) == 0;
 }
 
 // Consumes the data of one scan line without storing it, for a line that
