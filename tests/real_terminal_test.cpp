@@ -438,7 +438,11 @@ TEST_P(RealTerminal, ShowsThePictureWholeThenRestores) {
     // whether the terminal's settings came back as they were.
     const std::string run = dir_.Join("run.sh");
     dir_.Write("run.sh", "#!/bin/sh\ncd " + Quoted(dir_.path()) +
-                             "\nsettings=$(stty -g)\n"
+                             // VTE sets IUTF8 on its terminal a moment after
+                             // starting the shell: the settings as they stay.
+                             "\nsettings=$(stty -g); sleep 0.3\n"
+                             "while [ \"$(stty -g)\" != \"$settings\" ]; do "
+                             "settings=$(stty -g); sleep 0.3; done\n"
                              "IMGLOOK_SNAPSHOT=snap.png script -qfec " +
                              Quoted(Quoted(IMGLOOK_BINARY) + " card.pcx") + " typescript\n" +
                              "status=$?\n"
