@@ -136,6 +136,7 @@ TEST_F(TerminalRun, ErrorLinesForScripts) {
     struct Case {
         std::vector<std::string> args;
         std::string line;  // all that standard error receives
+        const char* locale = nullptr;
     };
     const Case cases[] = {
         {{"nosuch.pcx"}, "imglook: File not found: nosuch.pcx (No such file or directory)\n"},
@@ -150,6 +151,18 @@ TEST_F(TerminalRun, ErrorLinesForScripts) {
         {{"C:X.PCX"}, "imglook: Device unavailable: C:X.PCX\n"},
         {{}, "imglook: Bad file name or number\n"},
         {{"a\x1b[2Jb\r.pcx"}, "imglook: Bad file name: a?[2Jb?.pcx\n"},
+        // What the user's terminal would take as a C1 control is masked too.
+        {{"AB\x9b"
+          "2JCD.pcx"},
+         "imglook: Bad file name: AB?2JCD.pcx\n",
+         "C"},
+        {{"AB\xc2\x9b"
+          "2J\xe9.pcx"},
+         "imglook: Bad file name: AB?2J?.pcx\n",
+         "C.UTF-8"},
+        {{"caf\xc3\xa9.pcx"},
+         "imglook: File not found: caf\xc3\xa9.pcx (No such file or directory)\n",
+         "C.UTF-8"},
         {{"failread.pcx"}, "imglook: Device I/O error: failread.pcx (Input/output error)\n"},
         {{"card.pcx"}, ""},
         {{"notpcx.pcx"}, ""},
@@ -161,6 +174,7 @@ TEST_F(TerminalRun, ErrorLinesForScripts) {
         o.stdinFile = dir_.Join("keys");
         o.stderrFile = dir_.Join("err.txt");
         o.extraEnv = {"LD_PRELOAD=" FAILING_READ_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0"};
+        if (c.locale != nullptr) o.extraEnv.push_back(std::string("LC_ALL=") + c.locale);
         PtySession s(o);
         EXPECT_EQ(ExitCode(s.Wait()), c.line.empty() ? 0 : 1);
         EXPECT_EQ(test::ReadText(dir_.Join("err.txt")), c.line);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 #include "platform/adapter.h"
 #include "platform/console.h"
@@ -13,6 +14,7 @@
 #include "platform/keyboard.h"
 #include "platform/program.h"
 #include "platform/terminal.h"
+#include "platform/utf8.h"
 
 namespace imglook {
 namespace {
@@ -118,14 +120,21 @@ std::string FailureReport(FailureCode code, CallSite site) {
     return report;
 }
 
-std::string ErrorLine(FailureCode code, std::string_view name, int systemError) {
+std::string ErrorLine(FailureCode code, std::string_view name, int systemError, bool utf8Terminal) {
     std::string line = "imglook: ";
     line += FailureText(static_cast<uint8_t>(code));
     if (!name.empty()) {
         line += ": ";
-        for (const char c : name) {
-            const auto byte = static_cast<unsigned char>(c);
-            line += byte < 0x20 || byte == 0x7F ? '?' : c;
+        const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(name.data()),
+                                             name.size());
+        for (size_t i = 0; i < name.size();) {
+            const TerminalCharacter character = CharacterAtStart(bytes.subspan(i), utf8Terminal);
+            if (character.control) {
+                line += '?';
+            } else {
+                line += name.substr(i, character.length);
+            }
+            i += character.length;
         }
     }
     if (systemError != 0) {
@@ -147,7 +156,7 @@ void RaiseFailure(FailureCode code, CallSite site, int systemError) {
     if (!p.startUp.errorsAreConsole) {
         std::string_view name = p.commandLine;
         name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
-        ChannelWrite(p.errors, ErrorLine(code, name, systemError));
+        ChannelWrite(p.errors, ErrorLine(code, name, systemError, p.startUp.utf8Terminal));
         ChannelFlush(p.errors);
     }
     EndSequence(1);

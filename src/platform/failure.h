@@ -48,10 +48,11 @@ struct RunEnded {
 };
 
 // The line for scripts and logs: "imglook: TEXT: NAME (REASON)", with the
-// name as given (control characters shown as '?') and the system's reason for
+// name as given (each character that the user's terminal takes as a control
+// shown as '?', as a log may end up on it) and the system's reason for
 // systemError; without the name when there is none, without the reason when
 // systemError is 0.
-std::string ErrorLine(FailureCode code, std::string_view name, int systemError);
+std::string ErrorLine(FailureCode code, std::string_view name, int systemError, bool utf8Terminal);
 
 // Reports the failure, lets a user at the terminal read it, and ends the run
 // with exit status 1. systemError is the error number behind the failure, 0

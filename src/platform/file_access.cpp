@@ -181,26 +181,16 @@ FailureCode NameFault(std::string_view name, bool utf8Terminal) {
                        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(name.data()),
                                          name.size());
-    for (size_t i = 0; i < name.size(); ++i) {
+    for (size_t i = 0; i < name.size();) {
+        // Control characters, and what the user's terminal takes as a C1.
+        const TerminalCharacter character = CharacterAtStart(bytes.subspan(i), utf8Terminal);
+        if (character.control) return FailureCode::BadFileName;
         const auto c = static_cast<unsigned char>(name[i]);
-        // Control characters, and what the user's terminal takes as a C1
-        // control: in UTF-8 C2 80 to C2 9F and any byte that is not UTF-8,
-        // else any byte 80h to 9Fh.
-        if (c < 0x20 || c == 0x7F) return FailureCode::BadFileName;
-        if (c >= 0x80 && !utf8Terminal && c <= 0x9F) return FailureCode::BadFileName;
-        if (c >= 0x80 && utf8Terminal) {
-            const Utf8Start start = StartOfCharacter(bytes.subspan(i));
-            if (start.length == 0 || start.fitting < start.length) return FailureCode::BadFileName;
-            if (c == 0xC2 && static_cast<unsigned char>(name[i + 1]) <= 0x9F) {
-                return FailureCode::BadFileName;
-            }
-            i += start.length - 1;
-            continue;
-        }
         if (kRefusedNameCharacters.find(static_cast<char>(c)) != std::string_view::npos) {
             return FailureCode::BadFileName;
         }
         if (c == ':' && !(drive && i == 1)) return FailureCode::BadFileName;
+        i += character.length;
     }
     // No drive letters on this system.
     if (drive) return FailureCode::DeviceUnavailable;

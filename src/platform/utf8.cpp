@@ -32,4 +32,15 @@ Utf8Start StartOfCharacter(std::span<const uint8_t> bytes) {
     return {length, fitting};
 }
 
+TerminalCharacter CharacterAtStart(std::span<const uint8_t> bytes, bool utf8Terminal) {
+    if (bytes.empty()) return {};
+    const uint8_t lead = bytes[0];
+    if (lead < 0x20 || lead == 0x7F) return {1, true};
+    if (lead < 0x80) return {1, false};
+    if (!utf8Terminal) return {1, lead <= 0x9F};
+    const Utf8Start start = StartOfCharacter(bytes);
+    if (start.length == 0 || start.fitting < start.length) return {1, true};
+    return {start.length, lead == 0xC2 && bytes[1] <= 0x9F};
+}
+
 }  // namespace imglook
