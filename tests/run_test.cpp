@@ -187,6 +187,25 @@ TEST_F(TerminalRun, ErrorLinesForScripts) {
     }
 }
 
+TEST_F(TerminalRun, SettingWarningsAtATerminalComeAfterTheRun) {
+    // Standard error is the terminal: a warning written at the start would be
+    // cleared away with the screen, so it comes after the end's clear.
+    PtyOptions o = Options({"card.pcx"});
+    o.extraEnv = {"IMGLOOK_DISPLAY=symbol", "IMGLOOK_MODE=fitt"};
+    PtySession s(o);
+    ASSERT_TRUE(s.WaitFor(kReportPrompt)) << s.Screen();
+    s.Send("k");
+    s.Send("k");
+    EXPECT_EQ(ExitCode(s.Wait()), 0);
+    const std::string screen = s.Screen();
+    EXPECT_TRUE(
+        screen.ends_with("\x1b[H\x1b[2J"
+                         "imglook: IMGLOOK_DISPLAY: unknown form, using auto\r\n"
+                         "imglook: IMGLOOK_MODE: unknown mode, using header\r\n"))
+        << screen.substr(screen.size() - std::min<size_t>(screen.size(), 200));
+    ExpectTerminalAsFound(s);
+}
+
 TEST_F(TerminalRun, RedirectedOutputStillShowsTheScreen) {
     PtyOptions o = Options({"card.pcx"});
     o.stdoutToPipe = true;

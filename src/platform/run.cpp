@@ -34,9 +34,6 @@ bool WriteTo(int fd, std::string_view text) {
 int PrintAndExit(std::string_view text) {
     return WriteTo(STDOUT_FILENO, text) ? 0 : 1;
 }
-void WriteError(std::string_view text) {
-    WriteTo(STDERR_FILENO, text);
-}
 
 // text in lines of at most 79 columns, each after indent blanks; the first
 // line's indent is left to the caller.
@@ -63,22 +60,21 @@ std::string Wrapped(std::string_view text, size_t indent) {
 }
 
 // Sets value from the environment variable when it names one; a value that
-// names nothing leaves it as it is, with a word on standard error.
+// names nothing leaves it as it is, with a line in warnings.
 template <typename Value>
 void ReadNamedSetting(const char* variable, std::optional<Value> (*named)(std::string_view),
-                      Value& value, std::string_view unknown) {
+                      Value& value, std::string_view unknown, std::string& warnings) {
     const char* text = std::getenv(variable);
     if (text == nullptr) return;
     if (const std::optional<Value> found = named(text)) {
         value = *found;
         return;
     }
-    std::string warning = "imglook: ";
-    warning += variable;
-    warning += ": ";
-    warning += unknown;
-    warning += '\n';
-    WriteError(warning);
+    warnings += "imglook: ";
+    warnings += variable;
+    warnings += ": ";
+    warnings += unknown;
+    warnings += '\n';
 }
 
 // A closed standard stream is opened on /dev/null, so that no file the run
@@ -148,9 +144,10 @@ RunSetup SetupOfProcess(int argc, const char* const* argv) {
     s.commandLine = CommandLineOf(argc, argv);
     s.keyboardFd = STDIN_FILENO;
     s.stderrFd = STDERR_FILENO;
-    ReadNamedSetting("IMGLOOK_DISPLAY", DisplayFormNamed, s.displayForm,
-                     "unknown form, using auto");
-    ReadNamedSetting("IMGLOOK_MODE", ModeChoiceNamed, s.modeChoice, "unknown mode, using header");
+    ReadNamedSetting("IMGLOOK_DISPLAY", DisplayFormNamed, s.displayForm, "unknown form, using auto",
+                     s.warnings);
+    ReadNamedSetting("IMGLOOK_MODE", ModeChoiceNamed, s.modeChoice, "unknown mode, using header",
+                     s.warnings);
     if (const char* snapshot = std::getenv("IMGLOOK_SNAPSHOT")) s.snapshotPath = snapshot;
     s.utf8Terminal = LocaleIsUtf8();
     const auto variable = [](const char* name) {
@@ -182,6 +179,9 @@ RunSetup SetupOfProcess(int argc, const char* const* argv) {
 }
 
 int RunProgram(const RunSetup& setup, void (*entry)()) {
+    // At a terminal the run's first clear would wipe the warnings at once:
+    // there they come after the run, with the terminal as it was found.
+    if (!setup.stderrIsTerminal) WriteTo(setup.stderrFd, setup.warnings);
     ResetProgram();
     ProgramState& p = Program();
     p.commandLine = setup.commandLine;
@@ -215,6 +215,7 @@ int RunProgram(const RunSetup& setup, void (*entry)()) {
     }
     RestoreTerminal();
     if (setup.ownsTerminalFd) close(setup.terminalFd);
+    if (setup.stderrIsTerminal) WriteTo(setup.stderrFd, setup.warnings);
     return status;
 }
 

@@ -28,7 +28,8 @@ struct RunSetup {
     DisplayForm displayForm = DisplayForm::Auto;  // IMGLOOK_DISPLAY
     ModeChoice modeChoice = ModeChoice::Header;   // IMGLOOK_MODE
     std::string snapshotPath;                     // IMGLOOK_SNAPSHOT
-    bool utf8Terminal = true;                     // the locale's characters are UTF-8
+    std::string warnings;      // lines for standard error about the settings above
+    bool utf8Terminal = true;  // the locale's characters are UTF-8
     TerminalEnvironment environment;
 };
 
