@@ -67,13 +67,11 @@ void SetVideoMode(VideoMode mode) {
     ProgramState& p = Program();
     DisplayAdapter& a = p.adapter;
     p.startUp.screenUsed = true;
-    // The memory comes first: when there is none, the mode stays as it was.
-    if (ModeFacts(mode).graphics) {
-        a.memory.assign(static_cast<size_t>(kPlaneCount * kPlaneSize), 0);
-    } else {
-        a.memory.clear();
-        a.memory.shrink_to_fit();
-    }
+    // The memory comes first: when there is none, the mode stays as it was
+    // (without planes, which every store and readout checks for). The old
+    // planes go, and the new come fresh as zeros, untouched until written.
+    a.memory = PlaneMemory();
+    if (ModeFacts(mode).graphics) a.memory.resize(static_cast<size_t>(kPlaneCount * kPlaneSize));
     a.mode = mode;
     a.mapMask = 0x0F;
     LoadDefaultPalette(a);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/call_site.h"
+#include "platform/zeroed_allocator.h"
 
 namespace imglook {
 
@@ -62,9 +63,11 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
+using PlaneMemory = ZeroedBytes;
+
 struct DisplayAdapter {
     VideoMode mode = VideoMode::Text80x25;
-    std::vector<uint8_t> memory;  // the four planes one after the other; empty in text mode
+    PlaneMemory memory;  // the four planes one after the other; empty in text mode
     uint8_t mapMask = 0x0F;
     std::array<uint8_t, 16> paletteRegisters{};    // 6-bit rgbRGB values
     std::array<std::array<uint8_t, 3>, 16> dac{};  // red, green, blue, 0 to 63

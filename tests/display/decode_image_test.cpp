@@ -50,7 +50,8 @@ Decoded DecodeFileWithProgram(const std::string& path, const PcxHeader& header) 
     OpenBinaryFile(path, CallSite::ShowOpen);
     SeekFile(129, CallSite::ShowSeek);
     DecodeImage();
-    Decoded d{Program().adapter.memory, Program().file.position, Program().adapter.mapMask};
+    const PlaneMemory& memory = Program().adapter.memory;
+    Decoded d{{memory.begin(), memory.end()}, Program().file.position, Program().adapter.mapMask};
     CloseFileQuietly();
     return d;
 }
