@@ -325,6 +325,7 @@ TEST_F(TerminalRun, EveryEndingRestoresTheTerminal) {
         bool stopAndContinue = false;  // stopped at the stage and continued
         std::string keys = "k";        // what ends the run from the stage
         bool fifoWriter = false;       // file is a FIFO that a writer fills once
+        bool background = false;       // continued first in the background (`bg`)
     };
     std::vector<Case> cases = {
         {"normal end", "card.pcx", Stage::PictureWait, 0, 0},
@@ -343,6 +344,8 @@ TEST_F(TerminalRun, EveryEndingRestoresTheTerminal) {
          Streams::Terminal, true},
         {"stopped and continued at the failure prompt", "missing.pcx", Stage::FailurePrompt, 0, 1,
          Streams::Terminal, true},
+        {"stopped, continued in the background, then in the foreground", "card.pcx",
+         Stage::PictureWait, 0, 0, Streams::Terminal, true, "k", false, true},
     };
     for (const int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
         const std::string name = sig == SIGTERM ? "SIGTERM" : sig == SIGHUP ? "SIGHUP" : "SIGQUIT";
@@ -397,6 +400,7 @@ TEST_F(TerminalRun, EveryEndingRestoresTheTerminal) {
         if (c.stopAndContinue) {
             // Stopped, the terminal is as found; continued, raw again, and
             // the screen drawn afresh.
+            if (c.background) s.ReadFor(300);  // the picture drawn whole
             s.Signal(SIGTSTP);
             ASSERT_TRUE(s.WaitStopped()) << "stopped";
             if (c.stage == Stage::PictureWait) {
@@ -405,7 +409,17 @@ TEST_F(TerminalRun, EveryEndingRestoresTheTerminal) {
             ExpectTerminalAsFound(s);
             EXPECT_TRUE(NormalScreenWithCursor(s.Screen()));
             const size_t stopped = s.Screen().size();
-            s.Signal(SIGCONT);
+            if (c.background) {
+                // `bg`: the shell has the terminal. Taking raw mode back from
+                // the background stops the run again, before it draws anything.
+                s.Signal(SIGCONT);
+                ASSERT_TRUE(s.WaitStopped()) << "stopped again in the background";
+                s.ReadFor(100);
+                EXPECT_EQ(s.Screen().find('\x1b', stopped), std::string::npos)
+                    << "drawn in the background: " << s.Screen().substr(stopped, 100);
+                ExpectTerminalAsFound(s);
+            }
+            s.Foreground();
             const std::string blackErase =
                 std::string(BlackBackground(SymbolColours::TrueColour)) + "\x1b[H\x1b[2J";
             const std::string redrawn = c.stage == Stage::PictureWait  ? blackErase

@@ -66,11 +66,14 @@ void OnTerminatingSignal(int sig) {
 }
 
 // Back in the foreground: raw mode again, and the screen drawn afresh.
+// Continued in the background (`bg`), setting the terminal stops the run
+// again (SIGTTOU), as a full-screen program is stopped, until `fg` continues
+// it; the shell's screen is left alone meanwhile.
 void OnContinue(int) {
     const int saved = errno;
     const ProgramState& p = Program();
-    if (OwnsKeyboardTerminal(p)) tcsetattr(p.keyboard.fd, TCSANOW, &p.startUp.rawSettings);
-    ResumeScreenForSignal();
+    if (p.startUp.termiosSaved) tcsetattr(p.keyboard.fd, TCSANOW, &p.startUp.rawSettings);
+    if (p.terminal.fd < 0 || tcgetpgrp(p.terminal.fd) == getpgrp()) ResumeScreenForSignal();
     errno = saved;
 }
 

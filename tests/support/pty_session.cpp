@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -31,9 +32,12 @@ bool ReadInto(int fd, std::string& out) {
     return n > 0;
 }
 
+volatile sig_atomic_t gForeground = 0;  // the job's shell was asked for `fg`
+
 // In the child: runs argv as a job in its own foreground process group, as a
 // shell with job control does, writes its process id to report, and ends as
-// the job ends.
+// the job ends. As a shell does, it takes the terminal back when the job
+// stops, and gives it back with SIGCONT on SIGUSR1 (`fg`).
 [[noreturn]] void RunAsJob(char* const* argv, int report) {
     int go[2];
     if (pipe(go) != 0) _exit(126);
@@ -48,6 +52,8 @@ bool ReadInto(int fd, std::string& out) {
         execv(IMGLOOK_BINARY, argv);
         _exit(127);
     }
+    signal(SIGTTOU, SIG_IGN);  // the shell sets the terminal from the background
+    signal(SIGUSR1, [](int) { gForeground = 1; });
     setpgid(job, job);
     tcsetpgrp(STDERR_FILENO, job);
     if (write(report, &job, sizeof job) != sizeof job || write(go[1], "g", 1) != 1) _exit(126);
@@ -55,7 +61,19 @@ bool ReadInto(int fd, std::string& out) {
     close(go[0]);
     close(go[1]);
     int status = 0;
-    while (waitpid(job, &status, WUNTRACED) == job && WIFSTOPPED(status)) {
+    while (true) {
+        if (gForeground != 0) {
+            gForeground = 0;
+            tcsetpgrp(STDERR_FILENO, job);
+            kill(-job, SIGCONT);
+        }
+        const pid_t changed = waitpid(job, &status, WUNTRACED | WNOHANG);
+        if (changed == 0 || (changed < 0 && errno == EINTR)) {
+            poll(nullptr, 0, 5);
+            continue;
+        }
+        if (changed != job || !WIFSTOPPED(status)) break;
+        tcsetpgrp(STDERR_FILENO, getpgrp());
     }
     if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
     const rlimit noCore{0, 0};
@@ -189,6 +207,10 @@ void PtySession::Signal(int sig) {
     kill(program_, sig);
 }
 
+void PtySession::Foreground() {
+    kill(pid_, SIGUSR1);
+}
+
 void PtySession::Resize(int columns, int rows, int pixelWidth, int pixelHeight) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
@@ -227,7 +249,10 @@ bool PtySession::WaitStopped(int timeoutMs) {
             close(fd);
         }
         const size_t end = stat.rfind(") ");
-        if (end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'T') return true;
+        const bool stopped =
+            end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'T';
+        // A job's shell has also taken the terminal back.
+        if (stopped && (program_ == pid_ || tcgetpgrp(master_) != program_)) return true;
         Drain(10);
     }
     return false;

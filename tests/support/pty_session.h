@@ -24,7 +24,8 @@ struct PtyOptions {
     bool stdoutClosed = false;  // started with standard output closed
     bool coreDumps = false;     // core dumps allowed, as a user may have them
     // Started as a job of a shell with job control: the program has its own
-    // process group in the terminal's foreground, so a stop signal stops it.
+    // process group in the terminal's foreground, so a stop signal stops it,
+    // and the shell takes the terminal while it is stopped (Foreground()).
     bool jobControl = false;
 };
 
@@ -43,6 +44,9 @@ class PtySession {
     // that keeps up does.
     void ReadFor(int ms);
     void Signal(int sig);
+    // With jobControl: the shell's `fg`, the terminal given to the program
+    // and SIGCONT sent to it.
+    void Foreground();
     // Gives the terminal a new size, as a window manager does.
     void Resize(int columns, int rows, int pixelWidth = 0, int pixelHeight = 0);
     // The terminal goes away, as when its window is closed.
@@ -50,7 +54,8 @@ class PtySession {
     // Waits for the end; the wait status, or -1 after timeoutMs.
     int Wait(int timeoutMs = 5000);
     bool Running();
-    // Waits until the program has stopped; false after timeoutMs.
+    // Waits until the program has stopped (with jobControl, and its shell has
+    // the terminal); false after timeoutMs.
     bool WaitStopped(int timeoutMs = 5000);
 
     // All the terminal received, with the terminal's own CR before each LF taken out.
