@@ -124,19 +124,31 @@ std::string CommandLineOf(int argc, const char* const* argv) {
 }
 
 bool LocaleIsUtf8() {
-    if (locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {
-        const bool utf8 = std::string_view(nl_langinfo_l(CODESET, locale)) == "UTF-8";
-        freelocale(locale);
-        return utf8;
-    }
+    std::string name = "C";
     for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
         const char* value = std::getenv(variable);
         if (value == nullptr || *value == '\0') continue;
-        std::string name(value);
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
+        name = value;
+        break;
     }
-    return false;
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // The name says the codeset where it has one (C.UTF-8, en_GB.utf8,
+    // de_DE.ISO-8859-1), whether or not the locale is installed, and C and
+    // POSIX are ASCII: only a name without one (en_US, ja_JP) has its
+    // definition loaded to learn it, which costs a run's start-up a tenth of
+    // a millisecond.
+    const size_t dot = lower.find('.');
+    if (dot != std::string::npos) {
+        const std::string codeset = lower.substr(dot + 1, lower.find('@', dot) - dot - 1);
+        return codeset == "utf-8" || codeset == "utf8";
+    }
+    if (lower == "c" || lower == "posix" || lower.starts_with("c@")) return false;
+    locale_t locale = newlocale(LC_CTYPE_MASK, name.c_str(), static_cast<locale_t>(nullptr));
+    if (locale == static_cast<locale_t>(nullptr)) return false;
+    const bool utf8 = std::string_view(nl_langinfo_l(CODESET, locale)) == "UTF-8";
+    freelocale(locale);
+    return utf8;
 }
 
 RunSetup SetupOfProcess(int argc, const char* const* argv) {

@@ -123,11 +123,18 @@ TEST(FileAccess, TheLocaleSaysWhetherTheTerminalIsUtf8) {
         bool utf8;
     };
     const Case cases[] = {
-        {"C", "C.UTF-8", false},   {"POSIX", "", false},
-        {"C.UTF-8", "C", true},    {"", "C.UTF-8", true},
+        {"C", "C.UTF-8", false},
+        {"POSIX", "", false},
+        {"C.UTF-8", "C", true},
+        {"", "C.UTF-8", true},
         {"xx_YY.UTF-8", "", true},  // not installed here: its name tells
-        {"xx_YY.utf8", "", true},  {"xx_YY.ISO-8859-1", "", false},
+        {"xx_YY.utf8", "", true},
+        {"xx_YY.ISO-8859-1", "", false},
         {"", "", false},
+        {"C.UTF-8@euro", "", true},  // a modifier after the codeset
+        // No codeset in the name: the definition tells, and one not
+        // installed is C, whatever LANG says.
+        {"xx_YY", "C.UTF-8", false},
     };
     const char* const names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
     std::vector<std::pair<std::string, std::string>> saved;
