@@ -125,17 +125,7 @@ std::string ErrorLine(FailureCode code, std::string_view name, int systemError, 
     line += FailureText(static_cast<uint8_t>(code));
     if (!name.empty()) {
         line += ": ";
-        const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(name.data()),
-                                             name.size());
-        for (size_t i = 0; i < name.size();) {
-            const TerminalCharacter character = CharacterAtStart(bytes.subspan(i), utf8Terminal);
-            if (character.control) {
-                line += '?';
-            } else {
-                line += name.substr(i, character.length);
-            }
-            i += character.length;
-        }
+        line += PrintableText(name, utf8Terminal);
     }
     if (systemError != 0) {
         line += " (";

@@ -21,6 +21,7 @@
 #include "platform/replace_file.h"
 #include "platform/terminal.h"
 #include "platform/terminal_form.h"
+#include "platform/utf8.h"
 
 namespace imglook {
 namespace {
@@ -248,8 +249,9 @@ void TakeSnapshot(ProgramState& p) {
     if (png.empty() && Libpng(&reason) != nullptr) reason = std::strerror(ENOMEM);
     if (png.empty() || !ReplaceFile(s.snapshotPath, png, p.openedFile, reason)) {
         s.snapshotFailed = true;
-        ChannelWrite(p.errors,
-                     "imglook: cannot write snapshot " + s.snapshotPath + ": " + reason + "\n");
+        ChannelWrite(p.errors, "imglook: cannot write snapshot " +
+                                   PrintableText(s.snapshotPath, p.startUp.utf8Terminal) + ": " +
+                                   reason + "\n");
         ChannelFlush(p.errors);
     }
 }

@@ -36,8 +36,11 @@ std::string Refusal(const std::string& path, const FileIdentity& keep) {
     if (keep.known && st.st_dev == keep.device && st.st_ino == keep.inode) {
         return "it is the file being shown";
     }
+    // A symbolic link is replaced itself, but not where it leads to a folder, a
+    // FIFO or a device: that name is not a picture's (/dev/stdout is such a link).
+    if (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0) return "";
     if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
-    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return "not a regular file";
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
     return "";
 }
 

@@ -25,8 +25,8 @@ struct PartialFile {
 
 // Writes bytes as the file at path: into a new file beside it, renamed over it
 // once whole (a symbolic link is replaced itself, never its target). Refuses
-// the file keep and anything there that is not a regular file or a symbolic
-// link (a folder, a FIFO, a device). False with the reason when it cannot;
+// the file keep and anything there, or where a symbolic link there leads, that
+// is not a regular file (a folder, a FIFO, a device). False with the reason when it cannot;
 // path is then as it was and nothing is left beside it.
 bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, const FileIdentity& keep,
                  std::string& reason);

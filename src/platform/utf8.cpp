@@ -43,4 +43,20 @@ TerminalCharacter CharacterAtStart(std::span<const uint8_t> bytes, bool utf8Term
     return {start.length, lead == 0xC2 && bytes[1] <= 0x9F};
 }
 
+std::string PrintableText(std::string_view text, bool utf8Terminal) {
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()),
+                                         text.size());
+    std::string printable;
+    for (size_t i = 0; i < text.size();) {
+        const TerminalCharacter character = CharacterAtStart(bytes.subspan(i), utf8Terminal);
+        if (character.control) {
+            printable += '?';
+        } else {
+            printable += text.substr(i, character.length);
+        }
+        i += character.length;
+    }
+    return printable;
+}
+
 }  // namespace imglook

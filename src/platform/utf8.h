@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 namespace imglook {
 
@@ -29,5 +31,9 @@ struct TerminalCharacter {
 };
 
 TerminalCharacter CharacterAtStart(std::span<const uint8_t> bytes, bool utf8Terminal);
+
+// The text with each character that the user's terminal would take as a
+// control written as '?', for lines that name what the user gave.
+std::string PrintableText(std::string_view text, bool utf8Terminal);
 
 }  // namespace imglook

@@ -140,12 +140,6 @@ TEST(ShowImage, SnapshotReplacesTheFileWhole) {
                       ASSERT_EQ(symlink("target.txt", d.Join("snap.png").c_str()), 0);
                   },
                   "target.txt: " + Digest("keep me") + "\n"},
-             Case{"a link to a FIFO",
-                  [](const TempDir& d) {
-                      ASSERT_EQ(mkfifo(d.Join("fifo").c_str(), 0600), 0);
-                      ASSERT_EQ(symlink("fifo", d.Join("snap.png").c_str()), 0);
-                  },
-                  "fifo: FIFO\n"},
          }) {
         SCOPED_TRACE(c.what);
         TempDir dir;
@@ -241,6 +235,7 @@ TEST(ShowImage, SnapshotThatCannotBeWritten) {
         const char* reason;
         std::string prefix = "";
         bool fullDisk = false;
+        std::string shown = "";  // the name as the line gives it, when not as set
     };
     const auto oldFile = [](const TempDir& d) { d.Write("snap.png", "old picture"); };
     for (const Case& c : {
@@ -260,6 +255,19 @@ TEST(ShowImage, SnapshotThatCannotBeWritten) {
                   [](const TempDir& d) { ASSERT_EQ(mkfifo(d.Join("snap.png").c_str(), 0600), 0); },
                   "snap.png", "not a regular file"},
              Case{"a device", [](const TempDir&) {}, "/dev/null", "not a regular file"},
+             Case{"a link to a FIFO",
+                  [](const TempDir& d) {
+                      ASSERT_EQ(mkfifo(d.Join("fifo").c_str(), 0600), 0);
+                      ASSERT_EQ(symlink("fifo", d.Join("snap.png").c_str()), 0);
+                  },
+                  "snap.png", "not a regular file"},
+             Case{"a link to a device, as /dev/stdout is",
+                  [](const TempDir& d) {
+                      ASSERT_EQ(symlink("/dev/null", d.Join("out.png").c_str()), 0);
+                  },
+                  "out.png", "not a regular file"},
+             Case{"a control character in the name", [](const TempDir&) {}, "no/\x1b[2J.png",
+                  "No such file or directory", "", false, "no/?[2J.png"},
              Case{"a file size limit", oldFile, "snap.png", "File too large",
                   "ulimit -f 4 && trap '' XFSZ &&"},
              Case{"a full disk", [](const TempDir&) {}, "disk/snap.png", "No space left on device",
@@ -286,8 +294,8 @@ TEST(ShowImage, SnapshotThatCannotBeWritten) {
         const std::string before = Contents(dir);
         const Headless run = RunHeadless(dir, "card.pcx", "ab", snapshot, prefix);
         EXPECT_EQ(run.exitCode, 1) << "the run goes on, but ends with status 1";
-        EXPECT_EQ(run.errors,
-                  "imglook: cannot write snapshot " + snapshot + ": " + c.reason + "\n");
+        EXPECT_EQ(run.errors, "imglook: cannot write snapshot " +
+                                  (c.shown.empty() ? snapshot : c.shown) + ": " + c.reason + "\n");
         EXPECT_TRUE(run.output.ends_with("Hit a key to display the file....\r\n"));
         EXPECT_EQ(Contents(dir), before);
     }
