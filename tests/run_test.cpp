@@ -206,6 +206,24 @@ TEST_F(TerminalRun, SettingWarningsAtATerminalComeAfterTheRun) {
     ExpectTerminalAsFound(s);
 }
 
+TEST_F(TerminalRun, SnapshotFailureAtATerminalIsToldAfterTheRun) {
+    // Written while the picture is shown, the line would stand on the
+    // alternate screen, under the picture, and go with it.
+    PtyOptions o = Options({"card.pcx"});
+    o.extraEnv = {"IMGLOOK_SNAPSHOT=no/such/snap.png"};
+    PtySession s(o);
+    ASSERT_TRUE(s.WaitFor(kReportPrompt)) << s.Screen();
+    s.Send("k");
+    s.Send("k");
+    EXPECT_EQ(ExitCode(s.Wait()), 1);
+    const std::string screen = s.Screen();
+    EXPECT_TRUE(
+        screen.ends_with("\x1b[H\x1b[2Jimglook: cannot write snapshot no/such/snap.png: No such "
+                         "file or directory\r\n"))
+        << screen.substr(screen.size() - std::min<size_t>(screen.size(), 200));
+    ExpectTerminalAsFound(s);
+}
+
 TEST_F(TerminalRun, RedirectedOutputStillShowsTheScreen) {
     PtyOptions o = Options({"card.pcx"});
     o.stdoutToPipe = true;

@@ -249,10 +249,15 @@ void TakeSnapshot(ProgramState& p) {
     if (png.empty() && Libpng(&reason) != nullptr) reason = std::strerror(ENOMEM);
     if (png.empty() || !ReplaceFile(s.snapshotPath, png, p.openedFile, reason)) {
         s.snapshotFailed = true;
-        ChannelWrite(p.errors, "imglook: cannot write snapshot " +
-                                   PrintableText(s.snapshotPath, p.startUp.utf8Terminal) + ": " +
-                                   reason + "\n");
-        ChannelFlush(p.errors);
+        const std::string line = "imglook: cannot write snapshot " +
+                                 PrintableText(s.snapshotPath, p.startUp.utf8Terminal) + ": " +
+                                 reason + "\n";
+        if (p.startUp.errorsAreConsole) {
+            p.heldErrors += line;
+        } else {
+            ChannelWrite(p.errors, line);
+            ChannelFlush(p.errors);
+        }
     }
 }
 

@@ -49,6 +49,9 @@ struct ProgramState {
     BinaryFile file;
     FileIdentity openedFile;  // the last file opened, which a snapshot never replaces
     PartialFile partialFile;  // a snapshot being written
+    // Lines for a standard error that is the terminal, where the picture would
+    // cover them: written once the terminal is as it was found.
+    std::string heldErrors;
     DisplayAdapter adapter;
     PresenterState presenter;
 };

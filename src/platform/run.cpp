@@ -227,7 +227,7 @@ int RunProgram(const RunSetup& setup, void (*entry)()) {
     }
     RestoreTerminal();
     if (setup.ownsTerminalFd) close(setup.terminalFd);
-    if (setup.stderrIsTerminal) WriteTo(setup.stderrFd, setup.warnings);
+    if (setup.stderrIsTerminal) WriteTo(setup.stderrFd, setup.warnings + p.heldErrors);
     return status;
 }
 
