@@ -93,6 +93,10 @@ pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>
                                  "IMGLOOK_DISPLAY", "IMGLOOK_MODE", "IMGLOOK_SNAPSHOT"}) {
             unsetenv(name);
         }
+        // The terminals take text as UTF-8 whatever locale the tests run in
+        // (a fresh machine may set none, and xterm in C would show the
+        // symbols' bytes as Latin-1).
+        setenv("LC_ALL", "C.UTF-8", 1);
         for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
         if (outputFd >= 0) dup2(outputFd, 1);
         const int null = open("/dev/null", O_RDWR);
