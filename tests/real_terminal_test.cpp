@@ -621,10 +621,13 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     1,
                     false},
+        // screen and tmux end with the xterm rather than stay detached,
+        // running on after the test.
         TerminalRow{"screen_in_xterm",
                     "screen",
                     InXterm({"sh", "-c",
-                             "echo 'startup_message off' > {dir}/screenrc && "
+                             "printf '%s\\n' 'startup_message off' 'autodetach off' "
+                             "> {dir}/screenrc && "
                              "exec screen -c {dir}/screenrc {run}"}),
                     80,
                     24,
@@ -634,7 +637,8 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalRow{"tmux_in_xterm",
                     "tmux",
                     InXterm({"tmux", "-S", "{dir}/tmux.socket", "-f", "/dev/null", "new-session",
-                             "{run}", ";", "set-option", "-g", "status", "off"}),
+                             "{run}", ";", "set-option", "-g", "status", "off", ";", "set-option",
+                             "-g", "destroy-unattached", "on"}),
                     80,
                     24,
                     Shown::Symbols,
