@@ -187,41 +187,42 @@ TEST_F(TerminalRun, ErrorLinesForScripts) {
     }
 }
 
-TEST_F(TerminalRun, SettingWarningsAtATerminalComeAfterTheRun) {
-    // Standard error is the terminal: a warning written at the start would be
-    // cleared away with the screen, so it comes after the end's clear.
-    PtyOptions o = Options({"card.pcx"});
-    o.extraEnv = {"IMGLOOK_DISPLAY=symbol", "IMGLOOK_MODE=fitt"};
-    PtySession s(o);
-    ASSERT_TRUE(s.WaitFor(kReportPrompt)) << s.Screen();
-    s.Send("k");
-    s.Send("k");
-    EXPECT_EQ(ExitCode(s.Wait()), 0);
-    const std::string screen = s.Screen();
-    EXPECT_TRUE(
-        screen.ends_with("\x1b[H\x1b[2J"
-                         "imglook: IMGLOOK_DISPLAY: unknown form, using auto\r\n"
-                         "imglook: IMGLOOK_MODE: unknown mode, using header\r\n"))
-        << screen.substr(screen.size() - std::min<size_t>(screen.size(), 200));
-    ExpectTerminalAsFound(s);
-}
-
-TEST_F(TerminalRun, SnapshotFailureAtATerminalIsToldAfterTheRun) {
-    // Written while the picture is shown, the line would stand on the
-    // alternate screen, under the picture, and go with it.
-    PtyOptions o = Options({"card.pcx"});
-    o.extraEnv = {"IMGLOOK_SNAPSHOT=no/such/snap.png"};
-    PtySession s(o);
-    ASSERT_TRUE(s.WaitFor(kReportPrompt)) << s.Screen();
-    s.Send("k");
-    s.Send("k");
-    EXPECT_EQ(ExitCode(s.Wait()), 1);
-    const std::string screen = s.Screen();
-    EXPECT_TRUE(
-        screen.ends_with("\x1b[H\x1b[2Jimglook: cannot write snapshot no/such/snap.png: No such "
-                         "file or directory\r\n"))
-        << screen.substr(screen.size() - std::min<size_t>(screen.size(), 200));
-    ExpectTerminalAsFound(s);
+TEST_F(TerminalRun, LinesForAStandardErrorAtTheTerminalComeAfterTheRun) {
+    // Standard error is the terminal: a line written at the start would be
+    // cleared away with the screen, one written while the picture is shown
+    // would stand under it on the alternate screen; both come after the end's
+    // clear.
+    struct Case {
+        const char* what;
+        std::vector<std::string> env;
+        int exitCode;
+        std::string tail;
+    };
+    for (const Case& c : {
+             Case{"warnings about the settings",
+                  {"IMGLOOK_DISPLAY=symbol", "IMGLOOK_MODE=fitt"},
+                  0,
+                  "imglook: IMGLOOK_DISPLAY: unknown form, using auto\r\n"
+                  "imglook: IMGLOOK_MODE: unknown mode, using header\r\n"},
+             Case{"a snapshot that cannot be written",
+                  {"IMGLOOK_SNAPSHOT=no/such/snap.png"},
+                  1,
+                  "imglook: cannot write snapshot no/such/snap.png: No such file or "
+                  "directory\r\n"},
+         }) {
+        SCOPED_TRACE(c.what);
+        PtyOptions o = Options({"card.pcx"});
+        o.extraEnv = c.env;
+        PtySession s(o);
+        ASSERT_TRUE(s.WaitFor(kReportPrompt)) << s.Screen();
+        s.Send("k");
+        s.Send("k");
+        EXPECT_EQ(ExitCode(s.Wait()), c.exitCode);
+        const std::string screen = s.Screen();
+        EXPECT_TRUE(screen.ends_with("\x1b[H\x1b[2J" + c.tail))
+            << screen.substr(screen.size() - std::min<size_t>(screen.size(), 200));
+        ExpectTerminalAsFound(s);
+    }
 }
 
 TEST_F(TerminalRun, RedirectedOutputStillShowsTheScreen) {
