@@ -179,8 +179,7 @@ FailureCode NameFault(std::string_view name, bool utf8Terminal) {
     if (StartsWithIgnoringCase(name, "PIPE:")) return FailureCode::DeviceUnavailable;
     const bool drive = name.size() >= 2 && name[1] == ':' &&
                        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
-    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(name.data()),
-                                         name.size());
+    const std::span<const uint8_t> bytes = BytesOf(name);
     for (size_t i = 0; i < name.size();) {
         // Control characters, and what the user's terminal takes as a C1.
         const TerminalCharacter character = CharacterAtStart(bytes.subspan(i), utf8Terminal);

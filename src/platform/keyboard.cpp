@@ -144,12 +144,7 @@ bool FillFromTerminal(Keyboard& k, int timeoutMs) {
 bool TerminalKey(Keyboard& k, int timeoutMs, std::string& key) {
     if (k.pending.empty() && !FillFromTerminal(k, timeoutMs)) return false;
     DecodedKey decoded = DecodeKey(k.pending, false);
-    const auto gap = [&k] {
-        return ReplyBegun(std::string_view(reinterpret_cast<const char*>(k.pending.data()),
-                                           k.pending.size()))
-                   ? kReplyGapMs
-                   : kSequenceGapMs;
-    };
+    const auto gap = [&k] { return ReplyBegun(TextOf(k.pending)) ? kReplyGapMs : kSequenceGapMs; };
     for (int waited = 0; decoded.consumed == 0 && !k.pending.empty() && waited < gap();
          waited += kPollMs) {
         const size_t before = k.pending.size();
@@ -183,7 +178,7 @@ int StreamByte(const Keyboard& k, int timeoutMs, char& byte) {
 DecodedKey DecodeKey(std::span<const uint8_t> bytes, bool complete) {
     if (bytes.empty()) return {};
     if (bytes[0] != kEsc) return DecodeCharacter(bytes, complete);
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::string_view text = TextOf(bytes);
     const long reply = ReplyLength(text);
     if (reply > 0) return {static_cast<size_t>(reply), "", true};
     if (reply < 0 && !complete) return {};

@@ -44,8 +44,7 @@ TerminalCharacter CharacterAtStart(std::span<const uint8_t> bytes, bool utf8Term
 }
 
 std::string PrintableText(std::string_view text, bool utf8Terminal) {
-    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()),
-                                         text.size());
+    const std::span<const uint8_t> bytes = BytesOf(text);
     std::string printable;
     for (size_t i = 0; i < text.size();) {
         const TerminalCharacter character = CharacterAtStart(bytes.subspan(i), utf8Terminal);

@@ -9,6 +9,14 @@
 
 namespace imglook {
 
+// The same memory seen as bytes, and as text.
+inline std::span<const uint8_t> BytesOf(std::string_view text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+inline std::string_view TextOf(std::span<const uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
 // How the bytes at the start of a text begin a UTF-8 character: the length of
 // the character their first byte leads (0 when it leads none), and how many of
 // the bytes fit it, which is less than length where the character breaks off
