@@ -243,17 +243,6 @@ std::string SixelImage(const IndexedPicture16& picture, const PictureBox& box) {
     return out;
 }
 
-std::vector<uint8_t> RgbPixels(const IndexedPicture16& picture) {
-    std::vector<uint8_t> rgb(picture.indexes.size() * 3);
-    for (size_t i = 0; i < picture.indexes.size(); ++i) {
-        const Rgb c = picture.palette[picture.indexes[i] & 15];
-        rgb[i * 3] = c.red;
-        rgb[i * 3 + 1] = c.green;
-        rgb[i * 3 + 2] = c.blue;
-    }
-    return rgb;
-}
-
 namespace {
 
 // Quadrant block symbols by the quadrants they draw in the foreground colour:

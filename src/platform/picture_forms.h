@@ -51,9 +51,6 @@ PictureBox FitPicture(const TerminalGeometry& terminal, int bandHeight);
 
 enum class SymbolColours : uint8_t { TrueColour, Indexed256, Indexed16 };
 
-// The picture as 8-bit RGB, 3 bytes a pixel, row after row.
-std::vector<uint8_t> RgbPixels(const IndexedPicture16& picture);
-
 // A 4-bit indexed PNG of the picture.
 std::vector<uint8_t> IndexedPng(const IndexedPicture16& picture);
 
