@@ -209,17 +209,16 @@ void DrawPicture(ProgramState& p, bool pictureToo) {
     const TerminalGeometry geometry = CurrentGeometry(p);
     const DisplayFormRow& form = FormRow(s.shown);
     const PictureBox box = FitPicture(geometry, form.bandHeight);
-    const int cellWidth = geometry.cellWidth, cellHeight = geometry.cellHeight;
     std::string out;
     if (pictureToo) {
-        out += BlackBackground(ChooseSymbolColours(s.environment, s.version));
+        const SymbolColours colours = ChooseSymbolColours(s.environment, s.version);
+        out += BlackBackground(colours);
         out += kClearTerminal;
         if (s.erasePending) out += form.erase;
         out += BlackSurround(geometry, box);
         if (form.draw != nullptr) {
             const IndexedPicture16 picture = CurrentPicture(p.adapter);
-            out += form.draw({&picture, box, cellWidth, cellHeight,
-                              ChooseSymbolColours(s.environment, s.version)});
+            out += form.draw({&picture, box, geometry.cellWidth, geometry.cellHeight, colours});
             s.erasePending = !form.erase.empty();
         }
     }
