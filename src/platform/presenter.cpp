@@ -232,10 +232,9 @@ std::string TextScreenDrawing(const TextScreen& screen) {
     std::string out(kClearTerminal);
     for (int line = 1; line <= kScreenLines; ++line) {
         const std::string text = ScreenLine(screen, line);
-        if (!text.empty()) out += "\x1b[" + std::to_string(line) + ";1H" + text;
+        if (!text.empty()) out += CursorTo(line - 1, 0) + text;
     }
-    const int column = std::min(screen.column, kScreenColumns);
-    return out + "\x1b[" + std::to_string(screen.line) + ";" + std::to_string(column) + "H";
+    return out + CursorTo(screen.line - 1, std::min(screen.column, kScreenColumns) - 1);
 }
 
 // The graphics screen as the indexed PNG that the terminal forms send too.
