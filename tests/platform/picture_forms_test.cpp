@@ -15,12 +15,7 @@ namespace imglook {
 namespace {
 
 IndexedPicture16 Card(int height) {
-    const IndexedPicture card = TestCard(height);
-    IndexedPicture16 p;
-    p.height = card.height;
-    p.indexes = card.pixels;
-    const auto map = StandardColorMap();
-    for (size_t i = 0; i < 16; ++i) p.palette[i] = {map[i * 3], map[i * 3 + 1], map[i * 3 + 2]};
+    IndexedPicture16 p = WithColours(TestCard(height), StandardColorMap());
     p.palette[3] = {1, 2, 3};  // a colour that no rounding would make
     return p;
 }
