@@ -155,10 +155,6 @@ uint8_t PlaneByte(const DisplayAdapter& a, int plane, uint16_t offset) {
     return a.memory[static_cast<size_t>(plane * kPlaneSize + offset)];
 }
 
-int ScreenHeight(VideoMode mode) {
-    return ModeFacts(mode).height;
-}
-
 Rgb ShownColour(const DisplayAdapter& a, int index) {
     const uint8_t reg = a.paletteRegisters[static_cast<size_t>(index & 15)];
     if (ModeFacts(a.mode).usesDac) {

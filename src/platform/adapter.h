@@ -110,9 +110,6 @@ uint8_t* SinglePlaneTarget();
 // The byte at offset of plane p (0 to 3).
 uint8_t PlaneByte(const DisplayAdapter& adapter, int plane, uint16_t offset);
 
-// The height of the mode's graphics screen; 0 for the text mode.
-int ScreenHeight(VideoMode mode);
-
 // The colour that index i shows in the adapter's mode.
 Rgb ShownColour(const DisplayAdapter& adapter, int index);
 
