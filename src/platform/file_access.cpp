@@ -89,16 +89,10 @@ bool Exists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0 || errno != ENOENT;
 }
 
-std::string ParentOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 [[noreturn]] void OpenFailed(int error, const std::string& path, CallSite site) {
     if (error == ENOENT) {
         struct stat st {};
-        if (stat(ParentOf(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        if (stat(FolderOf(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
             RaiseFailure(FailureCode::PathNotFound, site, error);
         }
     }
@@ -308,6 +302,12 @@ void CloseFileQuietly() {
     BinaryFile& f = Program().file;
     if (f.open) close(f.handle);
     f = BinaryFile{};
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace imglook

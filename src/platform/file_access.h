@@ -42,6 +42,9 @@ FailureCode NameFault(std::string_view name, bool utf8Terminal);
 // Components that match nothing are kept as they are.
 std::string ResolveName(std::string_view name);
 
+// The folder that holds path: "." for a bare name.
+std::string FolderOf(const std::string& path);
+
 void OpenBinaryFile(std::string_view name, CallSite site);
 
 // Fills buffer from the current position; bytes past the end of the file are 0

@@ -7,27 +7,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_access.h"
 #include "platform/program.h"
+#include "platform/terminal.h"
+#include "platform/utf8.h"
 
 namespace imglook {
 namespace {
-
-// The folder that holds path, where its new file is made.
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool WriteWhole(int fd, std::span<const uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes = bytes.subspan(static_cast<size_t>(n));
-    }
-    return true;
-}
 
 // What is wrong with replacing the file at path, or empty.
 std::string Refusal(const std::string& path, const FileIdentity& keep) {
@@ -83,7 +69,7 @@ bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, const 
         reason = std::strerror(errno);
         return false;
     }
-    bool ok = WriteWhole(fd, bytes);
+    bool ok = WriteWhole(fd, TextOf(bytes));
     int error = errno;
     if (close(fd) != 0 && ok) {
         ok = false;

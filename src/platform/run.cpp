@@ -19,20 +19,9 @@
 namespace imglook {
 namespace {
 
-// Writes all of text; false when it cannot.
-bool WriteTo(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        text.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
 // Exit status 1 when the text cannot be written, as for a run.
 int PrintAndExit(std::string_view text) {
-    return WriteTo(STDOUT_FILENO, text) ? 0 : 1;
+    return WriteWhole(STDOUT_FILENO, text) ? 0 : 1;
 }
 
 // text in lines of at most 79 columns, each after indent blanks; the first
@@ -193,7 +182,7 @@ RunSetup SetupOfProcess(int argc, const char* const* argv) {
 int RunProgram(const RunSetup& setup, void (*entry)()) {
     // At a terminal the run's first clear would wipe the warnings at once:
     // there they come after the run, with the terminal as it was found.
-    if (!setup.stderrIsTerminal) WriteTo(setup.stderrFd, setup.warnings);
+    if (!setup.stderrIsTerminal) WriteWhole(setup.stderrFd, setup.warnings);
     ResetProgram();
     ProgramState& p = Program();
     p.commandLine = setup.commandLine;
@@ -227,7 +216,7 @@ int RunProgram(const RunSetup& setup, void (*entry)()) {
     }
     RestoreTerminal();
     if (setup.ownsTerminalFd) close(setup.terminalFd);
-    if (setup.stderrIsTerminal) WriteTo(setup.stderrFd, setup.warnings + p.heldErrors);
+    if (setup.stderrIsTerminal) WriteWhole(setup.stderrFd, setup.warnings + p.heldErrors);
     return status;
 }
 

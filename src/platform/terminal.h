@@ -24,6 +24,10 @@ inline constexpr std::string_view kClearTerminal = "\x1b[H\x1b[2J";
 // Moves the cursor to row, column (each counted from 0).
 std::string CursorTo(int row, int column);
 
+// Writes all of bytes to fd at once, going on after an interruption; false on
+// any error (a full non-blocking descriptor included: nothing waits here).
+bool WriteWhole(int fd, std::string_view bytes);
+
 void ChannelWrite(OutputChannel& channel, std::string_view bytes);
 void ChannelFlush(OutputChannel& channel);
 
