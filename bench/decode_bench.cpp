@@ -9,10 +9,10 @@
 #include "display/decode_image.h"
 #include "inspect/inspect_file.h"
 #include "pcx_writer.h"
-#include "platform/adapter.h"
-#include "platform/file_access.h"
-#include "platform/program.h"
-#include "platform/run.h"
+#include "platform/machine/adapter.h"
+#include "platform/machine/file_access.h"
+#include "platform/run/program.h"
+#include "platform/run/run.h"
 
 namespace imglook {
 namespace {

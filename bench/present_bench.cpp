@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "pcx_writer.h"
-#include "platform/picture_forms.h"
-#include "platform/program.h"
+#include "platform/screen/forms/picture_forms.h"
+#include "platform/run/program.h"
 #include "symbol_screen.h"
 
 namespace imglook {

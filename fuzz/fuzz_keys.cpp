@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard.h"
-#include "platform/terminal_form.h"
+#include "platform/machine/keyboard.h"
+#include "platform/screen/terminal_form.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace imglook;

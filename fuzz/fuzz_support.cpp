@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "inspect/inspect_file.h"
-#include "platform/run.h"
+#include "platform/run/run.h"
 
 namespace imglook::fuzz {
 

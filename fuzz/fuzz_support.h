@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/mode_choice.h"
+#include "platform/machine/mode_choice.h"
 
 namespace imglook::fuzz {
 

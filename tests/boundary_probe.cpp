@@ -2,8 +2,8 @@
 // logic's include path and one header that only the platform may use forced
 // in: the compiler must stop at that header. With CALL_THE_SYSTEM it makes a
 // call that a standard header still declares, which the symbol check refuses.
-#include "inspect/pcx_header.h"
-#include "platform/adapter.h"
+#include "pcx/pcx_header.h"
+#include "platform/machine/adapter.h"
 
 #ifdef CALL_THE_SYSTEM
 #include <cstdlib>

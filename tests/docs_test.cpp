@@ -12,9 +12,9 @@
 #include <sstream>
 #include <string>
 
-#include "platform/display_forms.h"
-#include "platform/file_access.h"
-#include "platform/run.h"
+#include "platform/screen/display_forms.h"
+#include "platform/machine/file_access.h"
+#include "platform/run/run.h"
 #include "support/temp_dir.h"
 
 namespace imglook {

@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "pcx_writer.h"
-#include "platform/picture_forms.h"
-#include "platform/terminal.h"
+#include "platform/screen/forms/picture_forms.h"
+#include "platform/os/terminal.h"
 #include "support/png_file.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "inspect/pcx_header.h"
+#include "pcx/pcx_header.h"
 
 namespace imglook {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <span>
 
-#include "inspect/pcx_header.h"
-#include "platform/adapter.h"
-#include "platform/file_access.h"
-#include "platform/run_facts.h"
+#include "pcx/pcx_header.h"
+#include "platform/machine/adapter.h"
+#include "platform/machine/file_access.h"
+#include "platform/machine/run_facts.h"
 
 namespace imglook {
 namespace {

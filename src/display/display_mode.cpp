@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/console.h"
-#include "platform/run_facts.h"
+#include "platform/machine/console.h"
+#include "platform/machine/run_facts.h"
 
 namespace imglook {
 namespace {

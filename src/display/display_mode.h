@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "inspect/pcx_header.h"
-#include "platform/adapter.h"
-#include "platform/mode_choice.h"
+#include "pcx/pcx_header.h"
+#include "platform/machine/adapter.h"
+#include "platform/machine/mode_choice.h"
 
 namespace imglook {
 

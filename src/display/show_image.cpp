@@ -5,11 +5,11 @@
 #include "display/decode_image.h"
 #include "display/display_mode.h"
 #include "inspect/command_tail.h"
-#include "platform/adapter.h"
-#include "platform/console.h"
-#include "platform/file_access.h"
-#include "platform/keyboard.h"
-#include "platform/run_facts.h"
+#include "platform/machine/adapter.h"
+#include "platform/machine/console.h"
+#include "platform/machine/file_access.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/run_facts.h"
 
 namespace imglook {
 

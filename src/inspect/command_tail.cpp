@@ -1,6 +1,6 @@
 #include "inspect/command_tail.h"
 
-#include "platform/run_facts.h"
+#include "platform/machine/run_facts.h"
 
 namespace imglook {
 

@@ -6,11 +6,11 @@
 
 #include "display/show_image.h"
 #include "inspect/command_tail.h"
-#include "platform/console.h"
-#include "platform/failure.h"
-#include "platform/file_access.h"
-#include "platform/keyboard.h"
-#include "platform/run_facts.h"
+#include "platform/machine/console.h"
+#include "platform/machine/failure.h"
+#include "platform/machine/file_access.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/run_facts.h"
 
 namespace imglook {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "inspect/pcx_header.h"
+#include "pcx/pcx_header.h"
 
 namespace imglook {
 

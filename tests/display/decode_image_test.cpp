@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "pcx_writer.h"
-#include "platform/adapter.h"
-#include "platform/file_access.h"
-#include "platform/program.h"
+#include "platform/machine/adapter.h"
+#include "platform/machine/file_access.h"
+#include "platform/run/program.h"
 #include "support/run_harness.h"
 #include "support/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "pcx_writer.h"
-#include "platform/program.h"
+#include "platform/run/program.h"
 #include "support/png_file.h"
 #include "support/pty_session.h"
 #include "support/run_harness.h"

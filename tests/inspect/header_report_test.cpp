@@ -7,8 +7,8 @@
 
 #include "inspect/inspect_file.h"
 #include "pcx_writer.h"
-#include "platform/program.h"
-#include "platform/terminal.h"
+#include "platform/run/program.h"
+#include "platform/os/terminal.h"
 #include "support/run_harness.h"
 #include "support/temp_dir.h"
 

@@ -5,9 +5,9 @@
 #include <stdexcept>
 
 #include "inspect/inspect_file.h"
-#include "platform/program.h"
-#include "platform/run.h"
-#include "platform/terminal.h"
+#include "platform/run/program.h"
+#include "platform/run/run.h"
+#include "platform/os/terminal.h"
 
 namespace imglook::test {
 namespace {

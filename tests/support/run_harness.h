@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/presenter.h"
+#include "platform/machine/console.h"
+#include "platform/screen/presenter.h"
 
 namespace imglook::test {
 

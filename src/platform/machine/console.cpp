@@ -1,0 +1,141 @@
+#include "platform/machine/console.h"
+
+#include "platform/run/program.h"
+#include "platform/os/terminal.h"
+
+namespace imglook {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr int kLastZoneStart = 57;  // a zone advance from column 57 on ends the line
+
+void BlankLine(TextScreen& s, int line) {
+    s.cells[static_cast<size_t>(line - 1)].fill(' ');
+}
+
+// In a graphics mode the text lands on the picture; the presenter shows it.
+void WriteToTerminal(ProgramState& p, std::string_view bytes) {
+    if (!ModeFacts(p.adapter.mode).graphics)
+        ChannelWrite(p.terminal, bytes);
+    else
+        p.presenter.textChanged = true;
+}
+
+// Moves the cursor to column 1 of the next line, scrolling lines 1 to 24 up
+// when it is on line 24.
+void AdvanceLine(TextScreen& s) {
+    s.column = 1;
+    if (s.line < kPrintLines) {
+        ++s.line;
+        return;
+    }
+    for (int l = 1; l < kPrintLines; ++l) {
+        s.cells[static_cast<size_t>(l - 1)] = s.cells[static_cast<size_t>(l)];
+    }
+    BlankLine(s, kPrintLines);
+}
+
+// Puts one character at the cursor; past column 80 it goes to the next line.
+void PutCharacter(ProgramState& p, char c, bool redirectToo) {
+    TextScreen& s = p.screen;
+    p.startUp.screenUsed = true;
+    if (s.column > kScreenColumns) {
+        AdvanceLine(s);
+        WriteToTerminal(p, kLineEnd);
+    }
+    s.cells[static_cast<size_t>(s.line - 1)][static_cast<size_t>(s.column - 1)] = c;
+    ++s.column;
+    WriteToTerminal(p, std::string_view(&c, 1));
+    if (redirectToo) ChannelWrite(p.redirect, std::string_view(&c, 1));
+}
+
+void EndLine(ProgramState& p) {
+    p.startUp.screenUsed = true;
+    AdvanceLine(p.screen);
+    WriteToTerminal(p, kLineEnd);
+    ChannelWrite(p.redirect, kLineEnd);
+}
+
+void PrintItem(std::string_view item, PrintEnding ending) {
+    ProgramState& p = Program();
+    TextScreen& s = p.screen;
+    const int columnsLeft = kScreenColumns + 1 - s.column;
+    if (s.column != 1 && static_cast<int>(item.size()) > columnsLeft) EndLine(p);
+    for (char c : item) PutCharacter(p, c, true);
+    switch (ending) {
+        case PrintEnding::NoAdvance:
+            break;
+        case PrintEnding::EndOfLine:
+            EndLine(p);
+            break;
+        case PrintEnding::ZoneAdvance: {
+            const int nextZone = ((s.column - 1) / kZoneWidth + 1) * kZoneWidth + 1;
+            if (nextZone > kLastZoneStart) {
+                EndLine(p);
+            } else {
+                while (s.column < nextZone) PutCharacter(p, ' ', true);
+            }
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void BlankScreen(TextScreen& s) {
+    for (int l = 1; l <= kScreenLines; ++l) BlankLine(s, l);
+    s.line = 1;
+    s.column = 1;
+}
+
+void ClearScreen() {
+    ProgramState& p = Program();
+    p.startUp.screenUsed = true;
+    BlankScreen(p.screen);
+    WriteToTerminal(p, kClearTerminal);
+}
+
+void PrintText(std::string_view text, PrintEnding ending) {
+    PrintItem(text, ending);
+}
+
+void PrintInteger(int16_t value, PrintEnding ending) {
+    const int wide = value;
+    std::string item = wide < 0 ? "-" : " ";
+    item += std::to_string(wide < 0 ? -wide : wide);
+    item += ' ';
+    PrintItem(item, ending);
+}
+
+void WriteDirect(std::string_view text) {
+    ProgramState& p = Program();
+    if (!p.startUp.outputIsConsole) {
+        ChannelWrite(p.redirect, text);
+        return;
+    }
+    for (char c : text) {
+        if (c == '\r') {
+            p.screen.column = 1;
+            WriteToTerminal(p, "\r");
+        } else if (c == '\n') {
+            const int column = p.screen.column;
+            AdvanceLine(p.screen);
+            p.screen.column = column;
+            WriteToTerminal(p, "\n");
+        } else {
+            PutCharacter(p, c, false);
+        }
+    }
+}
+
+std::string ScreenLine(const TextScreen& screen, int line, bool keepTrailing) {
+    const auto& row = screen.cells[static_cast<size_t>(line - 1)];
+    std::string text(row.begin(), row.end());
+    for (char& c : text) {
+        if (c == '\0') c = ' ';
+    }
+    if (!keepTrailing) text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+}  // namespace imglook

@@ -1,0 +1,163 @@
+#include "platform/machine/failure.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <span>
+
+#include "platform/machine/adapter.h"
+#include "platform/machine/console.h"
+#include "platform/machine/file_access.h"
+#include "platform/machine/keyboard.h"
+#include "platform/run/program.h"
+#include "platform/os/terminal.h"
+#include "platform/util/utf8.h"
+
+namespace imglook {
+namespace {
+
+constexpr std::string_view kModuleName = "IMGLOOK ";  // always written whole, 8 characters
+constexpr std::string_view kPrompt = "Hit any key to return to system";
+constexpr long kPromptPauseNs = 250'000'000;
+
+struct CatalogueEntry {
+    FailureCode code;
+    std::string_view text;
+};
+
+// The text of every code but None; the numbers are the enumerators' own.
+constexpr std::array<CatalogueEntry, 19> kCatalogue{{
+    {FailureCode::IllegalFunctionCall, "Illegal function call"},
+    {FailureCode::OutOfMemory, "Out of memory"},
+    {FailureCode::OutOfStringSpace, "Out of string space"},
+    {FailureCode::DeviceTimeout, "Device timeout"},
+    {FailureCode::DeviceFault, "Device fault"},
+    {FailureCode::OutOfPaper, "Out of paper"},
+    {FailureCode::BadFileNameOrNumber, "Bad file name or number"},
+    {FailureCode::FileNotFound, "File not found"},
+    {FailureCode::BadFileMode, "Bad file mode"},
+    {FailureCode::DeviceIOError, "Device I/O error"},
+    {FailureCode::BadRecordNumber, "Bad record number"},
+    {FailureCode::BadFileName, "Bad file name"},
+    {FailureCode::TooManyFiles, "Too many files"},
+    {FailureCode::DeviceUnavailable, "Device unavailable"},
+    {FailureCode::PermissionDenied, "Permission denied"},
+    {FailureCode::DiskNotReady, "Disk not ready"},
+    {FailureCode::DiskMediaError, "Disk-media error"},
+    {FailureCode::PathFileAccessError, "Path/File access error"},
+    {FailureCode::PathNotFound, "Path not found"},
+}};
+
+// C++ cannot list an enum's members, so this checks what it can: no code twice,
+// None never, every text given.
+static_assert(
+    [] {
+        for (size_t i = 0; i < kCatalogue.size(); ++i) {
+            if (kCatalogue[i].code == FailureCode::None || kCatalogue[i].text.empty()) return false;
+            for (size_t j = 0; j < i; ++j) {
+                if (kCatalogue[j].code == kCatalogue[i].code) return false;
+            }
+        }
+        return true;
+    }(),
+    "kCatalogue: each failure code once, with a text");
+
+void Pause(long nanoseconds) {
+    timespec left{0, nanoseconds};
+    while (nanosleep(&left, &left) != 0) {
+    }
+}
+
+// Closes the file, shows the prompt after a failure at an interactive
+// terminal, puts the terminal back and ends the run.
+[[noreturn]] void EndSequence(int status) {
+    ProgramState& p = Program();
+    if (p.ending) throw RunEnded{status};
+    p.ending = true;
+    CloseFileQuietly();
+    if (p.failureCode != 0 && p.startUp.inputIsConsole && p.startUp.outputIsConsole) {
+        WriteDirect("\r\n");
+        WriteDirect(kPrompt);
+        FlushOutput();
+        Pause(kPromptPauseNs);
+        DiscardTypeAhead();
+        AwaitPromptKey();
+        WriteDirect("\r\n");
+    }
+    if (p.startUp.screenUsed && ModeFacts(p.adapter.mode).graphics) {
+        SetVideoMode(VideoMode::Text80x25);
+    }
+    FlushOutput();
+    RestoreTerminal();
+    if (p.presenter.snapshotFailed) status = 1;
+    throw RunEnded{status};
+}
+
+}  // namespace
+
+std::string_view FailureText(uint8_t code) {
+    for (const CatalogueEntry& entry : kCatalogue) {
+        if (static_cast<uint8_t>(entry.code) == code) return entry.text;
+    }
+    return "Unprintable error";
+}
+
+std::string FailureReport(FailureCode code, CallSite site) {
+    const FailureLocation at = LocationOf(site);
+    std::array<char, 10> location{};
+    std::snprintf(location.data(), location.size(), "%04X:%04X", at.segment, at.offset);
+    std::string report = "\r\n";
+    report += FailureText(static_cast<uint8_t>(code));
+    report += " in ";
+    report += "module ";
+    report += kModuleName;
+    report += " at address ";
+    report += location.data();
+    report += "\r\n";
+    return report;
+}
+
+std::string ErrorLine(FailureCode code, std::string_view name, int systemError, bool utf8Terminal) {
+    std::string line = "imglook: ";
+    line += FailureText(static_cast<uint8_t>(code));
+    if (!name.empty()) {
+        line += ": ";
+        line += PrintableText(name, utf8Terminal);
+    }
+    if (systemError != 0) {
+        line += " (";
+        line += std::strerror(systemError);
+        line += ')';
+    }
+    line += '\n';
+    return line;
+}
+
+void RaiseFailure(FailureCode code, CallSite site, int systemError) {
+    ProgramState& p = Program();
+    if (p.ending) throw RunEnded{1};
+    p.failureCode = static_cast<uint8_t>(code);
+    FlushOutput();
+    WriteDirect(FailureReport(code, site));
+    FlushOutput();
+    if (!p.startUp.errorsAreConsole) {
+        std::string_view name = p.commandLine;
+        name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
+        ChannelWrite(p.errors, ErrorLine(code, name, systemError, p.startUp.utf8Terminal));
+        ChannelFlush(p.errors);
+    }
+    EndSequence(1);
+}
+
+void EndRun() {
+    EndSequence(0);
+}
+
+void EndAfterLostOutput() {
+    EndSequence(1);
+}
+
+}  // namespace imglook

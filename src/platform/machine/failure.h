@@ -1,0 +1,70 @@
+// Failure codes and their texts, the failure report, and the two ways a run
+// ends: RaiseFailure after a failed operation, EndRun normally.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/util/call_site.h"
+
+namespace imglook {
+
+// The numbers are the ones the catalogue knows them by; their texts are in
+// failure.cpp's catalogue, keyed by these names.
+enum class FailureCode : uint8_t {
+    None = 0,
+    IllegalFunctionCall = 5,
+    OutOfMemory = 7,
+    OutOfStringSpace = 14,
+    DeviceTimeout = 24,
+    DeviceFault = 25,
+    OutOfPaper = 27,
+    BadFileNameOrNumber = 52,
+    FileNotFound = 53,
+    BadFileMode = 54,
+    DeviceIOError = 57,
+    BadRecordNumber = 63,
+    BadFileName = 64,
+    TooManyFiles = 67,
+    DeviceUnavailable = 68,
+    PermissionDenied = 70,
+    DiskNotReady = 71,
+    DiskMediaError = 72,
+    PathFileAccessError = 75,
+    PathNotFound = 76,
+};
+
+// The catalogue text of a code; "Unprintable error" for a code without one.
+std::string_view FailureText(uint8_t code);
+
+// The report as written: a line end, the text, the module and the location,
+// a line end.
+std::string FailureReport(FailureCode code, CallSite site);
+
+// How a run ended; thrown by the end sequence and caught where the run began.
+struct RunEnded {
+    int status;
+};
+
+// The line for scripts and logs: "imglook: TEXT: NAME (REASON)", with the
+// name as given (each character that the user's terminal takes as a control
+// shown as '?', as a log may end up on it) and the system's reason for
+// systemError; without the name when there is none, without the reason when
+// systemError is 0.
+std::string ErrorLine(FailureCode code, std::string_view name, int systemError, bool utf8Terminal);
+
+// Reports the failure, lets a user at the terminal read it, and ends the run
+// with exit status 1. systemError is the error number behind the failure, 0
+// when the system gave none. When standard error is not a terminal, the
+// failure's ErrorLine also goes there.
+[[noreturn]] void RaiseFailure(FailureCode code, CallSite site, int systemError = 0);
+
+// Ends the run normally, with exit status 0.
+[[noreturn]] void EndRun();
+
+// Ends the run without a word when the terminal or standard output has gone
+// away, with exit status 1.
+[[noreturn]] void EndAfterLostOutput();
+
+}  // namespace imglook

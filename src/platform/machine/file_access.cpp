@@ -1,0 +1,313 @@
+#include "platform/machine/file_access.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/run/program.h"
+#include "platform/util/utf8.h"
+
+namespace imglook {
+namespace {
+
+constexpr size_t kReadAhead = 1 << 16;
+
+enum class Phase : uint8_t { Open, Read };
+
+// What an error number of the system means for the user.
+FailureCode FaultOfError(int error, Phase phase) {
+    switch (error) {
+        case ENOENT:
+            return FailureCode::FileNotFound;
+        case ENOTDIR:
+            return FailureCode::PathNotFound;
+        case EISDIR:
+        case EACCES:
+        case EPERM:
+        case ELOOP:
+            return FailureCode::PathFileAccessError;
+        case EMFILE:
+        case ENFILE:
+            return FailureCode::TooManyFiles;
+        case ENOMEM:
+            return FailureCode::OutOfMemory;
+        case EIO:
+            return FailureCode::DeviceIOError;
+        case ENXIO:
+        case ENODEV:
+            return FailureCode::DeviceUnavailable;
+        case ETXTBSY:
+        case EAGAIN:
+            return FailureCode::PermissionDenied;
+        case ENAMETOOLONG:
+            return FailureCode::BadFileName;
+        default:
+            return phase == Phase::Open ? FailureCode::PathFileAccessError
+                                        : FailureCode::DeviceIOError;
+    }
+}
+
+char FoldCase(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return FoldCase(x) == FoldCase(y);
+           });
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && SameIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+// The entry of directory that matches name without regard to case, the first
+// in byte order; empty when none does.
+std::string MatchInDirectory(const std::string& directory, std::string_view name) {
+    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr) return {};
+    std::string best;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view candidate(entry->d_name);
+        if (SameIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
+            best = candidate;
+        }
+    }
+    closedir(dir);
+    return best;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+[[noreturn]] void OpenFailed(int error, const std::string& path, CallSite site) {
+    if (error == ENOENT) {
+        struct stat st {};
+        if (stat(FolderOf(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            RaiseFailure(FailureCode::PathNotFound, site, error);
+        }
+    }
+    RaiseFailure(FaultOfError(error, Phase::Open), site, error);
+}
+
+// One read of the system into out; the count read, 0 at the end.
+size_t SystemRead(BinaryFile& f, std::span<uint8_t> out, int64_t offset, CallSite site) {
+    ssize_t n;
+    do {
+        n = f.isDevice ? read(f.handle, out.data(), out.size())
+                       : pread(f.handle, out.data(), out.size(), static_cast<off_t>(offset));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        const int error = errno;
+        if (f.isDevice && error != EAGAIN) RaiseFailure(FailureCode::DeviceIOError, site, error);
+        RaiseFailure(FaultOfError(error, Phase::Read), site, error);
+    }
+    return static_cast<size_t>(n);
+}
+
+// The read-ahead bytes from the position on; refills it from the position when
+// it holds none there. Empty at the end of a disk file or when a device
+// delivers nothing.
+std::span<const uint8_t> BufferedAhead(BinaryFile& f, CallSite site) {
+    const int64_t bufferEnd = f.bufferStart + static_cast<int64_t>(f.buffer.size());
+    if (f.position >= f.bufferStart && f.position < bufferEnd) {
+        return std::span(f.buffer).subspan(static_cast<size_t>(f.position - f.bufferStart));
+    }
+    if (f.endOffset >= 0 && f.position >= f.endOffset) return {};
+    f.buffer.resize(kReadAhead);
+    const size_t n = SystemRead(f, f.buffer, f.position, site);
+    f.buffer.resize(n);
+    f.bufferStart = f.position;
+    if (n < kReadAhead && !f.isDevice) f.endOffset = f.position + static_cast<int64_t>(n);
+    return f.buffer;
+}
+
+// Copies bytes of a disk file from the position; the count that the file held.
+size_t ReadDiskFile(BinaryFile& f, std::span<uint8_t> out, CallSite site) {
+    const int64_t start = f.position;
+    size_t got = 0;
+    while (got < out.size()) {
+        f.position = start + static_cast<int64_t>(got);
+        const std::span<const uint8_t> ahead = BufferedAhead(f, site);
+        if (ahead.empty()) break;
+        const size_t count = std::min(out.size() - got, ahead.size());
+        std::memcpy(out.data() + got, ahead.data(), count);
+        got += count;
+    }
+    f.position = start;
+    return got;
+}
+
+// A device read takes what the read-ahead still holds, else what one read of
+// the system delivers.
+size_t ReadDevice(BinaryFile& f, std::span<uint8_t> out, CallSite site) {
+    const int64_t bufferEnd = f.bufferStart + static_cast<int64_t>(f.buffer.size());
+    if (f.position >= f.bufferStart && f.position < bufferEnd) {
+        const auto ahead =
+            std::span(f.buffer).subspan(static_cast<size_t>(f.position - f.bufferStart));
+        const size_t count = std::min(out.size(), ahead.size());
+        std::memcpy(out.data(), ahead.data(), count);
+        return count;
+    }
+    return SystemRead(f, out, f.position, site);
+}
+
+}  // namespace
+
+FailureCode NameFault(std::string_view name, bool utf8Terminal) {
+    if (name.empty()) return FailureCode::BadFileNameOrNumber;
+    constexpr std::array<std::string_view, 8> kBinaryRefused{
+        "KYBD:", "SCRN:", "CONS:", "LPT1:", "LPT2:", "LPT3:", "COM1:", "COM2:"};
+    for (std::string_view word : kBinaryRefused) {
+        if (StartsWithIgnoringCase(name, word)) return FailureCode::BadFileMode;
+    }
+    if (StartsWithIgnoringCase(name, "PIPE:")) return FailureCode::DeviceUnavailable;
+    const bool drive = name.size() >= 2 && name[1] == ':' &&
+                       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    const std::span<const uint8_t> bytes = BytesOf(name);
+    for (size_t i = 0; i < name.size();) {
+        // Control characters, and what the user's terminal takes as a C1.
+        const TerminalCharacter character = CharacterAtStart(bytes.subspan(i), utf8Terminal);
+        if (character.control) return FailureCode::BadFileName;
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (kRefusedNameCharacters.find(static_cast<char>(c)) != std::string_view::npos) {
+            return FailureCode::BadFileName;
+        }
+        if (c == ':' && !(drive && i == 1)) return FailureCode::BadFileName;
+        i += character.length;
+    }
+    // No drive letters on this system.
+    if (drive) return FailureCode::DeviceUnavailable;
+    return FailureCode::None;
+}
+
+std::string ResolveName(std::string_view name) {
+    std::string resolved;  // the components resolved so far, with their separators
+    size_t start = 0;
+    while (true) {
+        const size_t slash = name.find('/', start);
+        const std::string_view component =
+            name.substr(start, slash == std::string_view::npos ? slash : slash - start);
+        if (component.empty() || component == "." || component == "..") {
+            resolved += component;
+        } else {
+            std::string candidate = resolved + std::string(component);
+            if (!Exists(candidate)) {
+                const std::string match = MatchInDirectory(resolved, component);
+                if (!match.empty()) candidate = resolved + match;
+            }
+            resolved = std::move(candidate);
+        }
+        if (slash == std::string_view::npos) return resolved;
+        resolved += '/';
+        start = slash + 1;
+    }
+}
+
+void OpenBinaryFile(std::string_view name, CallSite site) {
+    const FailureCode fault = NameFault(name, Program().startUp.utf8Terminal);
+    if (fault != FailureCode::None) RaiseFailure(fault, site);
+    const std::string path = ResolveName(name);
+    // A FIFO would wait in open() for a writer; opened at once, it reads what
+    // a writer delivers, and its end when there is none.
+    const int handle = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (handle < 0) OpenFailed(errno, path, site);
+    struct stat st {};
+    if (fstat(handle, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        close(handle);
+        RaiseFailure(FailureCode::PathFileAccessError, site, error);
+    }
+    const int flags = fcntl(handle, F_GETFL);
+    if (flags < 0 || fcntl(handle, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(handle);
+        RaiseFailure(FailureCode::PathFileAccessError, site);
+    }
+    Program().openedFile = {true, st.st_dev, st.st_ino};
+    BinaryFile& f = Program().file;
+    f = BinaryFile{};
+    f.open = true;
+    f.handle = handle;
+    f.isDevice = !S_ISREG(st.st_mode);
+    f.position = 0;
+}
+
+void ReadBytes(std::span<uint8_t> buffer, CallSite site) {
+    BinaryFile& f = Program().file;
+    if (!f.open) RaiseFailure(FailureCode::BadFileNameOrNumber, site);
+    const size_t got = f.isDevice ? ReadDevice(f, buffer, site) : ReadDiskFile(f, buffer, site);
+    std::fill(buffer.begin() + static_cast<long>(got), buffer.end(), uint8_t{0});
+    f.position += static_cast<int64_t>(got);
+}
+
+std::span<const uint8_t> FileBytesAhead(CallSite site) {
+    BinaryFile& f = Program().file;
+    if (!f.open) RaiseFailure(FailureCode::BadFileNameOrNumber, site);
+    return BufferedAhead(f, site);
+}
+
+void SkipBytes(size_t count) {
+    Program().file.position += static_cast<int64_t>(count);
+}
+
+int64_t ZeroBytesAhead() {
+    BinaryFile& f = Program().file;
+    if (!f.open || f.isDevice) return 0;
+    const int64_t bufferEnd = f.bufferStart + static_cast<int64_t>(f.buffer.size());
+    if (f.position >= f.bufferStart && f.position < bufferEnd) return 0;
+    if (f.position >= f.holeStart && f.position < f.holeEnd) return f.holeEnd - f.position;
+    const off_t data = lseek(f.handle, static_cast<off_t>(f.position), SEEK_DATA);
+    int64_t end = data;
+    if (data < 0) {
+        // No data from the position on: zeros to the end of the file.
+        struct stat st {};
+        if (errno != ENXIO || fstat(f.handle, &st) != 0) return 0;
+        end = st.st_size;
+    }
+    if (end <= f.position) return 0;
+    f.holeStart = f.position;
+    f.holeEnd = end;
+    return end - f.position;
+}
+
+void SeekFile(int32_t position, CallSite site) {
+    BinaryFile& f = Program().file;
+    if (!f.open) RaiseFailure(FailureCode::BadFileNameOrNumber, site);
+    if (f.isDevice) return;
+    if (position <= 0) RaiseFailure(FailureCode::BadRecordNumber, site);
+    f.position = position - 1;
+}
+
+void CloseFile(CallSite site) {
+    BinaryFile& f = Program().file;
+    if (!f.open) return;
+    const int handle = f.handle;
+    f = BinaryFile{};
+    if (close(handle) != 0 && errno != EINTR) {
+        const int error = errno;
+        RaiseFailure(FaultOfError(error, Phase::Read), site, error);
+    }
+}
+
+void CloseFileQuietly() {
+    BinaryFile& f = Program().file;
+    if (f.open) close(f.handle);
+    f = BinaryFile{};
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace imglook

@@ -1,0 +1,76 @@
+// The one open file: opened read-only by name, read in blocks at a position,
+// positioned, closed. Every failure ends the run with its report.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/util/call_site.h"
+#include "platform/machine/failure.h"
+
+namespace imglook {
+
+struct BinaryFile {
+    bool open = false;
+    int handle = -1;
+    bool isDevice = false;  // a character device or pipe: no positioning, no read-ahead
+    int64_t position = 0;   // byte offset of the next read
+
+    // Read-ahead of a disk file: bytes from bufferStart on, and where the file
+    // was found to end (-1 while unknown).
+    std::vector<uint8_t> buffer;
+    int64_t bufferStart = 0;
+    int64_t endOffset = -1;
+    // The last hole found from the position on: bytes in [holeStart, holeEnd) read as 0.
+    int64_t holeStart = 0, holeEnd = 0;
+};
+
+// The characters that a name may not hold (a colon only after a drive letter).
+inline constexpr std::string_view kRefusedNameCharacters = "\"+,;<=>[]|*?";
+
+// What is wrong with a name before the file system sees it: a bad character
+// (a control for the user's terminal, which takes text as UTF-8 or else as
+// 8-bit characters), a device word, a drive letter. FailureCode::None when it
+// may be opened.
+FailureCode NameFault(std::string_view name, bool utf8Terminal);
+
+// The path that a name stands for: each component matched exactly, else
+// without regard to ASCII letter case (the first match in byte order).
+// Components that match nothing are kept as they are.
+std::string ResolveName(std::string_view name);
+
+// The folder that holds path: "." for a bare name.
+std::string FolderOf(const std::string& path);
+
+void OpenBinaryFile(std::string_view name, CallSite site);
+
+// Fills buffer from the current position; bytes past the end of the file are 0
+// and do not advance the position.
+void ReadBytes(std::span<uint8_t> buffer, CallSite site);
+
+// The bytes from the current position on that are at hand, reading the
+// system once when none are; empty at the end of the file.
+std::span<const uint8_t> FileBytesAhead(CallSite site);
+
+// Moves the position over count of the bytes that FileBytesAhead or
+// ZeroBytesAhead gave.
+void SkipBytes(size_t count);
+
+// How many bytes from the position on are known to read as 0 without reading
+// them: a hole of a sparse disk file (to its end, if no data follows). 0 when
+// none are known, and while read-ahead bytes are at hand.
+int64_t ZeroBytesAhead();
+
+// Position p (counted from 1) makes the next read begin at byte offset p-1.
+void SeekFile(int32_t position, CallSite site);
+
+// Closes the open file, if any.
+void CloseFile(CallSite site);
+
+// Closes the open file, if any, ignoring what the system answers.
+void CloseFileQuietly();
+
+}  // namespace imglook

@@ -1,0 +1,233 @@
+#include "platform/run/run.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <new>
+#include <optional>
+#include <string_view>
+
+#include "platform/machine/failure.h"
+#include "platform/run/program.h"
+#include "platform/os/terminal.h"
+
+namespace imglook {
+namespace {
+
+// Exit status 1 when the text cannot be written, as for a run.
+int PrintAndExit(std::string_view text) {
+    return WriteWhole(STDOUT_FILENO, text) ? 0 : 1;
+}
+
+// text in lines of at most 79 columns, each after indent blanks; the first
+// line's indent is left to the caller.
+std::string Wrapped(std::string_view text, size_t indent) {
+    constexpr size_t kWidth = 79;
+    std::string out;
+    size_t column = indent;
+    while (!text.empty()) {
+        const size_t blank = text.find(' ');
+        const std::string_view word = text.substr(0, blank);
+        if (column > indent && column + 1 + word.size() > kWidth) {
+            out += '\n';
+            out.append(indent, ' ');
+            column = indent;
+        } else if (column > indent) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        text.remove_prefix(blank == std::string_view::npos ? text.size() : blank + 1);
+    }
+    return out;
+}
+
+// Sets value from the environment variable when it names one; a value that
+// names nothing leaves it as it is, with a line in warnings.
+template <typename Value>
+void ReadNamedSetting(const char* variable, std::optional<Value> (*named)(std::string_view),
+                      Value& value, std::string_view unknown, std::string& warnings) {
+    const char* text = std::getenv(variable);
+    if (text == nullptr) return;
+    if (const std::optional<Value> found = named(text)) {
+        value = *found;
+        return;
+    }
+    warnings += "imglook: ";
+    warnings += variable;
+    warnings += ": ";
+    warnings += unknown;
+    warnings += '\n';
+}
+
+// A closed standard stream is opened on /dev/null, so that no file the run
+// opens later takes its number (and a closed input reads as its end).
+void OpenClosedStandardStreams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
+}
+
+}  // namespace
+
+std::string UsageText() {
+    std::string text =
+        "Usage: imglook FILE\n"
+        "Show the header of a 16-colour PCX file, then, after a key, the picture in\n"
+        "the terminal as an EGA/VGA PC showed it. See imglook(1).\n"
+        "\n"
+        "  --help     show this text and exit\n"
+        "  --version  show the version and exit\n"
+        "\n"
+        "Environment:\n";
+    for (const EnvironmentSetting& e : kEnvironmentSettings) {
+        text += "  " + std::string(e.name) + "=" +
+                (e.values.empty() ? std::string("FILE.png") : std::string(e.values)) + "\n      " +
+                Wrapped(e.meaning, 6) + "\n";
+    }
+    text += "\nExit status:\n";
+    for (const ExitStatusMeaning& s : kExitStatuses) {
+        text += "  " + std::to_string(s.status) + "  " + Wrapped(s.meaning, 5) + "\n";
+    }
+    return text;
+}
+
+std::string CommandLineOf(int argc, const char* const* argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        line += ' ';
+        line += argv[i];
+    }
+    return line;
+}
+
+bool LocaleIsUtf8() {
+    std::string name = "C";
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0') continue;
+        name = value;
+        break;
+    }
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // The name says the codeset where it has one (C.UTF-8, en_GB.utf8,
+    // de_DE.ISO-8859-1), whether or not the locale is installed, and C and
+    // POSIX are ASCII: only a name without one (en_US, ja_JP) has its
+    // definition loaded to learn it, which costs a run's start-up a tenth of
+    // a millisecond.
+    const size_t dot = lower.find('.');
+    if (dot != std::string::npos) {
+        const std::string codeset = lower.substr(dot + 1, lower.find('@', dot) - dot - 1);
+        return codeset == "utf-8" || codeset == "utf8";
+    }
+    if (lower == "c" || lower == "posix" || lower.starts_with("c@")) return false;
+    locale_t locale = newlocale(LC_CTYPE_MASK, name.c_str(), static_cast<locale_t>(nullptr));
+    if (locale == static_cast<locale_t>(nullptr)) return false;
+    const bool utf8 = std::string_view(nl_langinfo_l(CODESET, locale)) == "UTF-8";
+    freelocale(locale);
+    return utf8;
+}
+
+RunSetup SetupOfProcess(int argc, const char* const* argv) {
+    RunSetup s;
+    s.commandLine = CommandLineOf(argc, argv);
+    s.keyboardFd = STDIN_FILENO;
+    s.stderrFd = STDERR_FILENO;
+    ReadNamedSetting("IMGLOOK_DISPLAY", DisplayFormNamed, s.displayForm, "unknown form, using auto",
+                     s.warnings);
+    ReadNamedSetting("IMGLOOK_MODE", ModeChoiceNamed, s.modeChoice, "unknown mode, using header",
+                     s.warnings);
+    if (const char* snapshot = std::getenv("IMGLOOK_SNAPSHOT")) s.snapshotPath = snapshot;
+    s.utf8Terminal = LocaleIsUtf8();
+    const auto variable = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value != nullptr ? value : "");
+    };
+    s.environment.term = variable("TERM");
+    s.environment.termProgram = variable("TERM_PROGRAM");
+    s.environment.lcTerminal = variable("LC_TERMINAL");
+    s.environment.colorTerm = variable("COLORTERM");
+    s.environment.tmux = std::getenv("TMUX") != nullptr;
+    s.keyboardIsTerminal = isatty(STDIN_FILENO) == 1;
+    s.inputIsConsole = s.keyboardIsTerminal;
+    s.outputIsConsole = isatty(STDOUT_FILENO) == 1;
+    s.stderrIsTerminal = isatty(STDERR_FILENO) == 1;
+    // The screen is standard output when that is a terminal, else the
+    // controlling terminal, but only when a person at it gives the keys: with
+    // both streams redirected a script's terminal is left alone (headless).
+    if (s.outputIsConsole) {
+        s.terminalFd = STDOUT_FILENO;
+    } else {
+        s.stdoutFd = STDOUT_FILENO;
+        if (s.keyboardIsTerminal) {
+            s.terminalFd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            s.ownsTerminalFd = s.terminalFd >= 0;
+        }
+    }
+    return s;
+}
+
+int RunProgram(const RunSetup& setup, void (*entry)()) {
+    // At a terminal the run's first clear would wipe the warnings at once:
+    // there they come after the run, with the terminal as it was found.
+    if (!setup.stderrIsTerminal) WriteWhole(setup.stderrFd, setup.warnings);
+    ResetProgram();
+    ProgramState& p = Program();
+    p.commandLine = setup.commandLine;
+    p.startUp.inputIsConsole = setup.inputIsConsole;
+    p.startUp.outputIsConsole = setup.outputIsConsole;
+    p.startUp.errorsAreConsole = setup.stderrIsTerminal;
+    p.keyboard.fd = setup.keyboardFd;
+    p.keyboard.isTerminal = setup.keyboardIsTerminal;
+    p.terminal.fd = setup.terminalFd;
+    p.terminal.capture = setup.terminalCapture;
+    p.redirect.fd = setup.stdoutFd;
+    p.redirect.capture = setup.stdoutCapture;
+    p.errors.fd = setup.stderrFd;
+    p.presenter.form = setup.displayForm;
+    p.modeChoice = setup.modeChoice;
+    p.presenter.snapshotPath = setup.snapshotPath;
+    p.startUp.utf8Terminal = setup.utf8Terminal;
+    p.presenter.environment = setup.environment;
+    EnterRawMode();
+
+    int status = 0;
+    try {
+        try {
+            entry();
+            EndRun();
+        } catch (const std::bad_alloc&) {
+            RaiseFailure(FailureCode::OutOfMemory, CallSite::Memory, ENOMEM);
+        }
+    } catch (const RunEnded& ended) {
+        status = ended.status;
+    }
+    RestoreTerminal();
+    if (setup.ownsTerminalFd) close(setup.terminalFd);
+    if (setup.stderrIsTerminal) WriteWhole(setup.stderrFd, setup.warnings + p.heldErrors);
+    return status;
+}
+
+int Main(int argc, const char* const* argv, void (*entry)()) {
+    if (argc == 2 && std::string_view(argv[1]) == "--help") return PrintAndExit(UsageText());
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        return PrintAndExit("imglook " IMGLOOK_VERSION "\n");
+    }
+    OpenClosedStandardStreams();
+    InstallSignalHandlers();
+    return RunProgram(SetupOfProcess(argc, argv), entry);
+}
+
+}  // namespace imglook

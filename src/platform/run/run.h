@@ -1,0 +1,88 @@
+// Starting a run: how it meets the process's streams and terminal, the
+// start-up steps, and the exit status.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/screen/display_forms.h"
+#include "platform/machine/mode_choice.h"
+#include "platform/screen/presenter.h"
+
+namespace imglook {
+
+struct RunSetup {
+    std::string commandLine;  // the command tail
+    int keyboardFd = -1;      // standard input
+    bool keyboardIsTerminal = false;
+    int terminalFd = -1;                     // the screen's terminal; -1 when there is none
+    bool ownsTerminalFd = false;             // close terminalFd at the end
+    std::string* terminalCapture = nullptr;  // in tests: what the terminal receives
+    int stdoutFd = -1;                       // standard output, when it is not the screen
+    std::string* stdoutCapture = nullptr;    // in tests: standard output collected here
+    bool inputIsConsole = false;
+    bool outputIsConsole = false;
+    int stderrFd = -1;
+    bool stderrIsTerminal = false;
+    DisplayForm displayForm = DisplayForm::Auto;  // IMGLOOK_DISPLAY
+    ModeChoice modeChoice = ModeChoice::Header;   // IMGLOOK_MODE
+    std::string snapshotPath;                     // IMGLOOK_SNAPSHOT
+    std::string warnings;      // lines for standard error about the settings above
+    bool utf8Terminal = true;  // the locale's characters are UTF-8
+    TerminalEnvironment environment;
+};
+
+// The settings and exit statuses that --help, the manual and the README
+// describe; a test holds them to it.
+struct EnvironmentSetting {
+    std::string_view name;
+    std::string_view values;  // the accepted values, separated by '|'; empty for a file name
+    std::string_view meaning;
+};
+inline constexpr std::array<EnvironmentSetting, 3> kEnvironmentSettings{{
+    {"IMGLOOK_DISPLAY", kDisplayFormValues,
+     "how the picture reaches the terminal (auto: chosen from the terminal)"},
+    {"IMGLOOK_MODE", kModeChoiceValues,
+     "the mode that shows a file: header (by its vertical resolution, the default), 350 or "
+     "480 for every file, or fit (as the header says, else by the picture's height: for files "
+     "that give dots per inch there)"},
+    {"IMGLOOK_SNAPSHOT", "", "also write the graphics screen to this PNG file"},
+}};
+
+struct ExitStatusMeaning {
+    int status;
+    std::string_view meaning;
+};
+inline constexpr std::array<ExitStatusMeaning, 2> kExitStatuses{{
+    {0,
+     "the run ended normally, also after \"This is not a PCX file!\" or \"This file can not "
+     "be displayed.\""},
+    {1,
+     "a failure was reported, or the snapshot, the terminal or standard output could not be "
+     "written"},
+}};
+
+// What --help prints.
+std::string UsageText();
+
+// The command tail that the PC would have passed: a blank, then the
+// arguments joined by single blanks; empty without arguments.
+std::string CommandLineOf(int argc, const char* const* argv);
+
+// Whether the user's terminal takes text as UTF-8: the character set of the
+// locale that LC_ALL, LC_CTYPE and LANG name, or, for one not installed here,
+// whether its name says UTF-8.
+bool LocaleIsUtf8();
+
+// The setup of this process: its standard streams and controlling terminal.
+RunSetup SetupOfProcess(int argc, const char* const* argv);
+
+// Records the start-up state, runs entry, and returns the exit status of the
+// end that the run came to.
+int RunProgram(const RunSetup& setup, void (*entry)());
+
+// The whole program: --help and --version, else a run of entry.
+int Main(int argc, const char* const* argv, void (*entry)());
+
+}  // namespace imglook

@@ -1,0 +1,71 @@
+// The forms the picture can take on a terminal, one row each: the name that
+// IMGLOOK_DISPLAY gives it, how it is drawn and how it is taken off again.
+// A new form is an enumerator and a row; --help, the presenter and the
+// signal-time clean-up all read the table.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/util/named_rows.h"
+#include "platform/screen/forms/picture_forms.h"
+
+namespace imglook {
+
+enum class DisplayForm : uint8_t { Auto, Kitty, Iterm, Sixel, Symbols, None };
+
+struct DisplayFormRow {
+    DisplayForm form;
+    std::string_view name;  // the value of IMGLOOK_DISPLAY
+    // The picture in this form, placed in the drawing's box; null for Auto,
+    // which is settled before anything is drawn, and for None.
+    std::string (*draw)(const PictureDrawing& drawing);
+    // Takes a picture of this form off the terminal again, before it is drawn
+    // anew and when the text screen returns. Fixed bytes, so that a signal
+    // handler can send them; empty when clearing the screen is enough.
+    std::string_view erase;
+    // The height in pixels of the bands the form draws in (sixel: 6), after
+    // which it leaves the cursor below the picture; 0 when it draws in cells.
+    int bandHeight;
+    // Loads the library the form draws with, once it is chosen; false when
+    // that cannot be loaded. Null when it needs none.
+    bool (*ready)();
+};
+
+inline constexpr std::array<DisplayFormRow, 6> kDisplayForms{{
+    {DisplayForm::Auto, "auto", nullptr, "", 0, nullptr},
+    {DisplayForm::Kitty, "kitty", DrawKitty, kKittyDelete, 0, PngReady},
+    {DisplayForm::Iterm, "iterm", DrawIterm, "", 0, PngReady},
+    {DisplayForm::Sixel, "sixel", DrawSixel, "", 6, SixelReady},
+    {DisplayForm::Symbols, "symbols", DrawSymbols, "", 0, nullptr},
+    {DisplayForm::None, "none", nullptr, "", 0, nullptr},
+}};
+
+static_assert(
+    [] {
+        for (size_t i = 0; i < kDisplayForms.size(); ++i) {
+            if (static_cast<size_t>(kDisplayForms[i].form) != i) return false;
+        }
+        return true;
+    }(),
+    "kDisplayForms has one row per DisplayForm, in its order");
+
+constexpr const DisplayFormRow& FormRow(DisplayForm form) {
+    return kDisplayForms[static_cast<size_t>(form)];
+}
+
+// The form named by IMGLOOK_DISPLAY (the empty value is auto); nothing for an
+// unknown name.
+constexpr std::optional<DisplayForm> DisplayFormNamed(std::string_view name) {
+    if (name.empty()) return DisplayForm::Auto;
+    return RowNamed(kDisplayForms, name, &DisplayFormRow::form);
+}
+
+// Every form's name in the table's order, separated by '|'.
+inline constexpr std::string_view kDisplayFormValues = kJoinedNames<kDisplayForms>;
+
+}  // namespace imglook

@@ -1,0 +1,69 @@
+// Shows the emulated graphics screen: on the terminal's alternate screen, and
+// as a PNG snapshot when one is asked for.
+//
+// Where the picture is drawn: not where the decoder stores into video memory,
+// but when the next key wait starts (PollKey and the failure prompt call
+// PresentScreen), so a whole picture goes out at once, and again on a resize.
+// The first switch to a graphics mode (SetVideoMode -> PresentModeSwitch)
+// chooses the form and may query the terminal for up to half a second first.
+// See docs/DESIGN.md.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "platform/screen/display_forms.h"
+
+namespace imglook {
+
+// TERM, TERM_PROGRAM, LC_TERMINAL, COLORTERM and whether TMUX is set.
+struct TerminalEnvironment {
+    std::string term;
+    std::string termProgram;
+    std::string lcTerminal;
+    std::string colorTerm;
+    bool tmux = false;
+};
+
+struct PresenterState {
+    DisplayForm form = DisplayForm::Auto;   // as asked for
+    DisplayForm shown = DisplayForm::None;  // as chosen on the first graphics mode
+    bool chosen = false;
+    TerminalEnvironment environment;
+    int cellWidth = 0, cellHeight = 0;                // pixels, as last known; 0 when unknown
+    int maxGraphicWidth = 0, maxGraphicHeight = 0;    // from the query; 0 when unknown
+    std::string version;                              // the terminal's name and version, if it said
+    int resizesSeen = 0;                              // SIGWINCH signals taken note of
+    std::chrono::steady_clock::time_point resizedAt;  // when the last of them was seen
+    bool resizePending = false;                       // the picture waits for the size to settle
+    std::string snapshotPath;                         // IMGLOOK_SNAPSHOT; empty for none
+    bool snapshotTaken = false;
+    bool snapshotFailed = false;
+    bool alternateScreen = false;  // the terminal shows its alternate screen
+    bool erasePending = false;     // a picture whose form has an erase stands on it
+    bool textChanged = false;      // text written on the graphics screen since it was shown
+};
+
+// The adapter has switched modes: a graphics mode takes the terminal's
+// alternate screen with the cursor hidden, the text mode gives it back and
+// shows a blank normal screen.
+void PresentModeSwitch();
+
+// Brings the terminal up to date with the graphics screen, if it changed, and
+// writes the snapshot once the picture is complete. Called before key waits.
+void PresentScreen();
+
+// Leaves the alternate screen and shows the cursor, if needed; safe in a
+// signal handler.
+void LeaveGraphicsForSignal();
+
+// After a stop: takes the alternate screen back if the picture was on it, and
+// has the current screen, text or picture, drawn again at the next key wait;
+// safe in a signal handler.
+void ResumeScreenForSignal();
+
+// Notes that the terminal's size changed; safe in a signal handler.
+void NoteResize();
+
+}  // namespace imglook

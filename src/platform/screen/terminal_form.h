@@ -1,0 +1,65 @@
+// Which picture form a terminal gets: from the environment and the replies to
+// one query (version, sixel registers, device attributes, cell size).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/screen/forms/picture_forms.h"
+#include "platform/screen/presenter.h"
+
+namespace imglook {
+
+// What the terminal answered; 0 for what it did not.
+struct TerminalReplies {
+    bool answered = false;                          // the device attributes came back
+    std::string version;                            // the XTVERSION text
+    int sixelRegisters = 0;                         // from the sixel attribute reply
+    std::vector<int> attributes;                    // primary device attributes
+    int maxGraphicWidth = 0, maxGraphicHeight = 0;  // the sixel geometry replies, the larger
+    int cellWidth = 0, cellHeight = 0;              // CSI 16 t: a cell in pixels
+    int windowWidth = 0, windowHeight = 0;          // CSI 14 t: the text area in pixels
+    int windowColumns = 0, windowRows = 0;          // CSI 18 t: the text area in cells
+};
+
+// The longest version reply taken as one; anything longer is no reply.
+inline constexpr size_t kMaxReply = 256;
+
+// The length of a reply to the query at the start of text: a DCS > | version
+// ST, CSI ? ... c, CSI ? ... S or CSI ... t. 0 when it is no reply, -1 when it
+// may be one but is cut off.
+long ReplyLength(std::string_view text);
+
+// The start of text is a reply, cut off or whole: no key begins so.
+bool ReplyBegun(std::string_view text);
+
+// The query: the version, the sixel registers, the current and largest sixel
+// geometry, the cell size (asked as such and as the text area's pixels and
+// cells) when asked for, and the device attributes, whose reply ends it.
+std::string TerminalQuery(bool askCellSize);
+
+// The cell size that the replies give: CSI 16 t, else the text area's pixels
+// over its cells; 0x0 when neither gives a plausible one.
+std::pair<int, int> RepliedCellSize(const TerminalReplies& replies);
+
+// Whether a cell of width x height pixels can be real; replies and window
+// sizes that give others are ignored.
+bool PlausibleCell(int width, int height);
+
+// Takes the replies out of bytes read from the terminal during the query and
+// keeps every other byte (keys typed meanwhile) in keys, in order. Returns
+// true once the device attributes have come. A reply cut off at the end of
+// bytes waits in partial for more.
+bool TakeReplies(std::string& partial, std::string_view bytes, TerminalReplies& replies,
+                 std::vector<uint8_t>& keys);
+
+DisplayForm ChooseDisplayForm(const TerminalEnvironment& env, const TerminalReplies& replies);
+
+// The colours of the symbols: true colour where the environment or the
+// version says it works, 256 where only that is known, else 16.
+SymbolColours ChooseSymbolColours(const TerminalEnvironment& env, std::string_view version);
+
+}  // namespace imglook
