@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/util/call_site.h"
+#include "platform/util/rgb.h"
 #include "platform/util/zeroed_allocator.h"
 
 namespace imglook {
@@ -57,11 +58,6 @@ static_assert(
         return true;
     }(),
     "kVideoModes has one row per VideoMode, in its order");
-
-struct Rgb {
-    uint8_t red = 0, green = 0, blue = 0;
-    bool operator==(const Rgb&) const = default;
-};
 
 using PlaneMemory = ZeroedBytes;
 

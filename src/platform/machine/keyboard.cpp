@@ -13,7 +13,7 @@
 #include "platform/screen/presenter.h"
 #include "platform/run/program.h"
 #include "platform/os/terminal.h"
-#include "platform/screen/terminal_form.h"
+#include "platform/os/terminal_replies.h"
 #include "platform/util/utf8.h"
 
 namespace imglook {

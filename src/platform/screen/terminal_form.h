@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/os/terminal_replies.h"
 #include "platform/screen/forms/picture_forms.h"
 #include "platform/screen/presenter.h"
 
@@ -24,17 +25,6 @@ struct TerminalReplies {
     int windowWidth = 0, windowHeight = 0;          // CSI 14 t: the text area in pixels
     int windowColumns = 0, windowRows = 0;          // CSI 18 t: the text area in cells
 };
-
-// The longest version reply taken as one; anything longer is no reply.
-inline constexpr size_t kMaxReply = 256;
-
-// The length of a reply to the query at the start of text: a DCS > | version
-// ST, CSI ? ... c, CSI ? ... S or CSI ... t. 0 when it is no reply, -1 when it
-// may be one but is cut off.
-long ReplyLength(std::string_view text);
-
-// The start of text is a reply, cut off or whole: no key begins so.
-bool ReplyBegun(std::string_view text);
 
 // The query: the version, the sixel registers, the current and largest sixel
 // geometry, the cell size (asked as such and as the text area's pixels and

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/machine/adapter.h"
+#include "platform/util/rgb.h"
 
 namespace imglook {
 
