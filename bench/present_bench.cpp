@@ -3,8 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include "pcx_writer.h"
-#include "platform/screen/forms/picture_forms.h"
 #include "platform/run/program.h"
+#include "platform/screen/forms/iterm.h"
+#include "platform/screen/forms/kitty.h"
+#include "platform/screen/forms/png.h"
+#include "platform/screen/forms/sixel.h"
+#include "platform/screen/forms/symbols.h"
+#include "platform/screen/picture_box.h"
 #include "symbol_screen.h"
 
 namespace imglook {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/screen/forms/terminal_colours.h"
+
 namespace imglook {
 namespace {
 

@@ -11,8 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/screen/forms/iterm.h"
+#include "platform/screen/forms/kitty.h"
+#include "platform/screen/forms/png.h"
+#include "platform/screen/forms/sixel.h"
+#include "platform/screen/forms/symbols.h"
 #include "platform/util/named_rows.h"
-#include "platform/screen/forms/picture_forms.h"
 
 namespace imglook {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/os/terminal_replies.h"
-#include "platform/screen/forms/picture_forms.h"
+#include "platform/screen/forms/terminal_colours.h"
 #include "platform/screen/presenter.h"
 
 namespace imglook {

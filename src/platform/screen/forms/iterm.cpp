@@ -1,0 +1,20 @@
+#include "platform/screen/forms/iterm.h"
+
+#include "platform/os/terminal.h"
+#include "platform/screen/forms/base64.h"
+#include "platform/screen/forms/png.h"
+
+namespace imglook {
+
+std::string ItermImage(const std::vector<uint8_t>& png, const PictureBox& box) {
+    return CursorTo(box.row, box.column) +
+           "\x1b]1337;File=inline=1;size=" + std::to_string(png.size()) +
+           ";width=" + std::to_string(box.columns) + ";height=" + std::to_string(box.rows) +
+           ";preserveAspectRatio=0:" + Base64(png) + "\a";
+}
+
+std::string DrawIterm(const PictureDrawing& d) {
+    return ItermImage(IndexedPng(*d.picture), d.box);
+}
+
+}  // namespace imglook

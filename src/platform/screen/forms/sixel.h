@@ -1,0 +1,24 @@
+// Sixel: the picture scaled to the box's pixels, in 16 colour registers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/screen/forms/indexed_picture.h"
+
+namespace imglook {
+
+// The picture scaled to width x height pixels with nearest neighbour.
+std::vector<uint8_t> ScaleNearest(const IndexedPicture16& picture, int width, int height);
+
+// Sixel of the picture at the box's pixel size, 16 colour registers.
+std::string SixelImage(const IndexedPicture16& picture, const PictureBox& box);
+
+// Loads libsixel; false when it cannot be loaded.
+bool SixelReady();
+
+// The display forms' draw routine.
+std::string DrawSixel(const PictureDrawing& drawing);
+
+}  // namespace imglook
