@@ -7,8 +7,8 @@
 
 #include "inspect/inspect_file.h"
 #include "pcx_writer.h"
-#include "platform/run/program.h"
 #include "platform/os/terminal.h"
+#include "platform/run/program.h"
 #include "support/run_harness.h"
 #include "support/temp_dir.h"
 
@@ -193,11 +193,22 @@ TEST(HeaderReport, InnerBlanksStayInTheName) {
 }
 
 TEST(HeaderReport, RedirectedInputEndingBeforeTheKey) {
+    // The end of input ends the run at the key wait: no picture is shown, so
+    // the report still stands on the text screen, line for line.
     TempDir dir;
-    const std::string path = dir.Write("card.pcx", TestCardFile(480));
-    const InProcessRun run = RunInProcess(" " + path, "");
+    dir.Write("card.pcx", TestCardFile(480));
+    test::ScopedChdir here(dir.path());
+    const InProcessRun run = RunInProcess(" card.pcx", "");
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.output.ends_with("Hit a key to display the file....\r\n"));
+    const std::vector<std::string> lines = SplitLines(run.output);
+    ASSERT_EQ(lines.size(), kWorkedExample.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string line = lines[i];
+        line.erase(line.find_last_not_of(' ') + 1);
+        EXPECT_EQ(ScreenLine(run.screen, static_cast<int>(i) + 1), line) << "line " << i + 1;
+    }
+    EXPECT_EQ(ScreenLine(run.screen, 1), "File: CARD.PCX");
 }
 
 }  // namespace
