@@ -165,6 +165,12 @@ TEST_F(TerminalRun, ErrorLinesForScripts) {
          "imglook: File not found: caf\xc3\xa9.pcx (No such file or directory)\n",
          "C.UTF-8"},
         {{"failread.pcx"}, "imglook: Device I/O error: failread.pcx (Input/output error)\n"},
+        // Error numbers of an open that no real file here gives, from the
+        // preloaded table of names.
+        {{"EACCES.PCX"}, "imglook: Path/File access error: EACCES.PCX (Permission denied)\n"},
+        {{"EMFILE.PCX"}, "imglook: Too many files: EMFILE.PCX (Too many open files)\n"},
+        {{"ENXIO.PCX"}, "imglook: Device unavailable: ENXIO.PCX (No such device or address)\n"},
+        {{"ETXTBSY.PCX"}, "imglook: Permission denied: ETXTBSY.PCX (Text file busy)\n"},
         {{"card.pcx"}, ""},
         {{"notpcx.pcx"}, ""},
     };
@@ -174,7 +180,8 @@ TEST_F(TerminalRun, ErrorLinesForScripts) {
         o.stdoutToPipe = true;
         o.stdinFile = dir_.Join("keys");
         o.stderrFile = dir_.Join("err.txt");
-        o.extraEnv = {"LD_PRELOAD=" FAILING_READ_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0"};
+        o.extraEnv = {"LD_PRELOAD=" FAILING_READ_LIBRARY ":" FAILING_OPEN_LIBRARY,
+                      "ASAN_OPTIONS=verify_asan_link_order=0"};
         if (c.locale != nullptr) o.extraEnv.push_back(std::string("LC_ALL=") + c.locale);
         PtySession s(o);
         EXPECT_EQ(ExitCode(s.Wait()), c.line.empty() ? 0 : 1);

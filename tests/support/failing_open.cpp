@@ -1,0 +1,93 @@
+// Preloaded into the program by tests: opening a file whose name is one of
+// the table's fails with that error number, as a file with no read
+// permission, a process out of descriptors, a device with no driver or a
+// program being written would.
+#include <dlfcn.h>
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+
+namespace {
+
+struct FailingName {
+    const char* name;
+    int error;
+};
+
+constexpr FailingName kFailingNames[] = {
+    {"EACCES.PCX", EACCES},
+    {"EMFILE.PCX", EMFILE},
+    {"ENXIO.PCX", ENXIO},
+    {"ETXTBSY.PCX", ETXTBSY},
+};
+
+// The error number for opening path, 0 when it opens as usual.
+int ErrorFor(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash == nullptr ? path : slash + 1;
+    for (const FailingName& failing : kFailingNames) {
+        if (std::strcmp(name, failing.name) == 0) return failing.error;
+    }
+    return 0;
+}
+
+using OpenFunction = int (*)(const char*, int, ...);
+using OpenAtFunction = int (*)(int, const char*, int, ...);
+
+// The mode is passed on only when the flags say a file may be made.
+mode_t ModeOf(int flags, va_list arguments) {
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t)
+                                                                      : 0;
+}
+
+int Open(const char* symbol, const char* path, int flags, mode_t mode) {
+    if (const int error = ErrorFor(path); error != 0) {
+        errno = error;
+        return -1;
+    }
+    return reinterpret_cast<OpenFunction>(dlsym(RTLD_NEXT, symbol))(path, flags, mode);
+}
+
+int OpenAt(const char* symbol, int folder, const char* path, int flags, mode_t mode) {
+    if (const int error = ErrorFor(path); error != 0) {
+        errno = error;
+        return -1;
+    }
+    return reinterpret_cast<OpenAtFunction>(dlsym(RTLD_NEXT, symbol))(folder, path, flags, mode);
+}
+
+}  // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    return Open("open", path, flags, mode);
+}
+
+extern "C" int open64(const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    return Open("open64", path, flags, mode);
+}
+
+extern "C" int openat(int folder, const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    return OpenAt("openat", folder, path, flags, mode);
+}
+
+extern "C" int openat64(int folder, const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    return OpenAt("openat64", folder, path, flags, mode);
+}
