@@ -58,8 +58,8 @@ std::vector<uint8_t> DitheredData(int lines) {
 void DecodeLoop(benchmark::State& state, const PcxHeader& header, const std::string& path) {
     std::string out;
     ResetProgram();
-    Program().redirect.capture = &out;
-    Program().header = header;
+    Program().outputs.redirect.capture = &out;
+    Program().facts.header = header;
     SetVideoMode(VideoMode::Graphics640x480);
     OpenBinaryFile(path, CallSite::ShowOpen);
     for (auto _ : state) {

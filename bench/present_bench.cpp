@@ -86,7 +86,7 @@ BENCHMARK(BM_Symbols)
 void BM_PlanesToIndexedPicture(benchmark::State& state) {
     ResetProgram();
     std::string out;
-    Program().redirect.capture = &out;
+    Program().outputs.redirect.capture = &out;
     SetVideoMode(VideoMode::Graphics640x480);
     FillVideoBytes(0, 0xA5, kPlaneSize);
     for (auto _ : state) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/keyboard.h"
+#include "platform/machine/key_decoding.h"
 #include "platform/screen/terminal_form.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -15,7 +15,6 @@ namespace {
 
 constexpr uint8_t kRunHeader = 0xC0;
 constexpr uint8_t kCountMask = 0x3F;
-constexpr int kLastPlane = 4;
 // Scan line starts repeat modulo 64 KiB every 4096 lines (4096 * 80 = 5 * 65536).
 constexpr int64_t kLineCycle = 4096;
 
@@ -211,7 +210,7 @@ int64_t LinesThatOverwriteAll(int32_t partLength) {
 void ZeroLines(int32_t first, int32_t last, int32_t bytesPerLine) {
     const int32_t partLength = std::max(bytesPerLine, 1);
     const int64_t lines = static_cast<int64_t>(last) - first + 1;
-    SetMapMask(0x0F);
+    SetMapMask(kAllPlanes);
     if (partLength >= kBytesPerScanLine) {
         const int64_t span = (lines - 1) * kBytesPerScanLine + partLength;
         FillVideoBytes(VideoOffset(first * kBytesPerScanLine), 0,

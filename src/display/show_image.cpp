@@ -23,7 +23,7 @@ void ShowImage() {
     }
     SeekFile(129, CallSite::ShowSeek);  // the first byte behind the header
     DecodeImage();
-    SetMapMask(0x0F);
+    SetMapMask(kAllPlanes);
     CloseFile(CallSite::ShowClose);
     std::string key;
     while (key.empty()) key = PollKey();

@@ -43,7 +43,7 @@ PcxHeader LinesHeader(int16_t yMin, int16_t yMax, int16_t bytesPerLine) {
 Decoded DecodeFileWithProgram(const std::string& path, const PcxHeader& header) {
     std::string out;
     test::StartConsoleOnly(&out);
-    Program().header = header;
+    Program().facts.header = header;
     SetVideoMode(VideoMode::Graphics640x480);
     FillVideoBytes(0, kUntouched, kPlaneSize);
     SetMapMask(0x0F);

@@ -80,8 +80,8 @@ TEST(SetUpDisplay, VerticalResolutionAloneChoosesTheMode) {
             EXPECT_EQ(ShownColour(a, 12), (Rgb{255, 85, 85})) << "the colour map is loaded";
         } else {
             EXPECT_EQ(a.mode, VideoMode::Text80x25) << c.vRes;
-            EXPECT_EQ(ScreenLine(Program().screen, 1), "This file can not be displayed.");
-            EXPECT_EQ(Program().screen.line, 2);
+            EXPECT_EQ(ScreenLine(Program().console.screen, 1), "This file can not be displayed.");
+            EXPECT_EQ(Program().console.screen.line, 2);
         }
     }
 }

@@ -5,9 +5,9 @@
 #include <stdexcept>
 
 #include "inspect/inspect_file.h"
+#include "platform/os/output_channel.h"
 #include "platform/run/program.h"
 #include "platform/run/run.h"
-#include "platform/os/terminal.h"
 
 namespace imglook::test {
 namespace {
@@ -41,13 +41,13 @@ InProcessRun RunInProcess(const std::string& commandLine, const std::string& key
     setup.utf8Terminal = utf8Terminal;
     run.status = RunProgram(setup, InspectFile);
     close(keyboard);
-    run.screen = Program().screen;
+    run.screen = Program().console.screen;
     return run;
 }
 
 void StartConsoleOnly(std::string* output) {
     ResetProgram();
-    Program().redirect.capture = output;
+    Program().outputs.redirect.capture = output;
 }
 
 int RunBody(void (*body)(), std::string* output) {
@@ -63,8 +63,7 @@ int RunBodyAtTerminal(void (*body)(), const std::string& keys, std::string* scre
     RunSetup setup;
     setup.keyboardFd = keyboard;
     setup.keyboardIsTerminal = true;
-    setup.inputIsConsole = true;
-    setup.outputIsConsole = true;
+    setup.outputIsTerminal = true;
     setup.terminalCapture = screen;
     setup.displayForm = form;
     const int status = RunProgram(setup, body);

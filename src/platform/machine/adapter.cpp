@@ -5,8 +5,7 @@
 
 #include "platform/machine/console.h"
 #include "platform/machine/failure.h"
-#include "platform/screen/presenter.h"
-#include "platform/run/program.h"
+#include "platform/os/hooks.h"
 
 namespace imglook {
 namespace {
@@ -60,24 +59,29 @@ void FillPlane(uint8_t* plane, uint16_t offset, uint8_t value, size_t count) {
 }  // namespace
 
 VideoMode CurrentVideoMode() {
-    return Program().adapter.mode;
+    return Adapter().mode;
 }
 
 void SetVideoMode(VideoMode mode) {
-    ProgramState& p = Program();
-    DisplayAdapter& a = p.adapter;
-    p.startUp.screenUsed = true;
+    DisplayAdapter& a = Adapter();
     // The memory comes first: when there is none, the mode stays as it was
     // (without planes, which every store and readout checks for). The old
     // planes go, and the new come fresh as zeros, untouched until written.
     a.memory = PlaneMemory();
     if (ModeFacts(mode).graphics) a.memory.resize(static_cast<size_t>(kPlaneCount * kPlaneSize));
     a.mode = mode;
-    a.mapMask = 0x0F;
+    a.mapMask = kAllPlanes;
     LoadDefaultPalette(a);
     a.changed = true;
-    BlankScreen(p.screen);
-    PresentModeSwitch();
+    TextScreenModeSwitched();
+    ModeSwitched();
+}
+
+bool TakeScreenChanged() {
+    DisplayAdapter& a = Adapter();
+    const bool changed = a.changed;
+    a.changed = false;
+    return changed;
 }
 
 bool PaletteFits(VideoMode mode, std::span<const int32_t, 16> values) {
@@ -88,7 +92,7 @@ bool PaletteFits(VideoMode mode, std::span<const int32_t, 16> values) {
 }
 
 void LoadPalette(std::span<const int32_t, 16> values, CallSite site) {
-    DisplayAdapter& a = Program().adapter;
+    DisplayAdapter& a = Adapter();
     const bool dac = ModeFacts(a.mode).usesDac;
     if (!ModeFacts(a.mode).graphics || !PaletteFits(a.mode, values)) {
         RaiseFailure(FailureCode::IllegalFunctionCall, site);
@@ -107,7 +111,7 @@ void LoadPalette(std::span<const int32_t, 16> values, CallSite site) {
 }
 
 void SetMapMask(uint8_t mask) {
-    Program().adapter.mapMask = mask;
+    Adapter().mapMask = mask;
 }
 
 void WriteVideoByte(uint16_t offset, uint8_t value) {
@@ -115,7 +119,7 @@ void WriteVideoByte(uint16_t offset, uint8_t value) {
 }
 
 void WriteVideoBytes(uint16_t offset, std::span<const uint8_t> values) {
-    DisplayAdapter& a = Program().adapter;
+    DisplayAdapter& a = Adapter();
     if (a.memory.empty()) return;
     // A run longer than a plane leaves only its last 64 KiB.
     if (values.size() > static_cast<size_t>(kPlaneSize)) {
@@ -130,7 +134,7 @@ void WriteVideoBytes(uint16_t offset, std::span<const uint8_t> values) {
 }
 
 void FillVideoBytes(uint16_t offset, uint8_t value, int32_t count) {
-    DisplayAdapter& a = Program().adapter;
+    DisplayAdapter& a = Adapter();
     if (a.memory.empty() || count <= 0) return;
     for (int p = 0; p < kPlaneCount; ++p) {
         if (a.mapMask >> p & 1) FillPlane(Plane(a, p), offset, value, static_cast<size_t>(count));
@@ -139,7 +143,7 @@ void FillVideoBytes(uint16_t offset, uint8_t value, int32_t count) {
 }
 
 uint8_t* SinglePlaneTarget() {
-    DisplayAdapter& a = Program().adapter;
+    DisplayAdapter& a = Adapter();
     if (a.memory.empty()) return nullptr;
     for (int p = 0; p < kPlaneCount; ++p) {
         if (a.mapMask == 1 << p) {

@@ -20,6 +20,9 @@ enum class VideoMode : uint8_t {
 };
 
 inline constexpr int kPlaneCount = 4;
+// Planes counted from 1, as the decoder counts them: bit p - 1 of the map mask.
+inline constexpr int kLastPlane = kPlaneCount;
+inline constexpr uint8_t kAllPlanes = (1 << kPlaneCount) - 1;  // the map mask that enables all
 inline constexpr int kPlaneSize = 1 << 16;
 inline constexpr int kBytesPerScanLine = 80;
 
@@ -64,13 +67,19 @@ using PlaneMemory = ZeroedBytes;
 struct DisplayAdapter {
     VideoMode mode = VideoMode::Text80x25;
     PlaneMemory memory;  // the four planes one after the other; empty in text mode
-    uint8_t mapMask = 0x0F;
+    uint8_t mapMask = kAllPlanes;
     std::array<uint8_t, 16> paletteRegisters{};    // 6-bit rgbRGB values
     std::array<std::array<uint8_t, 3>, 16> dac{};  // red, green, blue, 0 to 63
     bool changed = false;                          // the screen changed since it was last shown
 };
 
+// The run's adapter (kept with the run's state).
+DisplayAdapter& Adapter();
+
 VideoMode CurrentVideoMode();
+
+// Whether the screen changed since this was last asked, for the presenter.
+bool TakeScreenChanged();
 
 // Clears the screen and loads the mode's default palette. Its one failure is
 // no memory for the planes, which the run reports as CallSite::Memory like

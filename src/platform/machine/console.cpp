@@ -1,7 +1,9 @@
 #include "platform/machine/console.h"
 
-#include "platform/run/program.h"
-#include "platform/os/terminal.h"
+#include "platform/machine/adapter.h"
+#include "platform/os/output_channel.h"
+#include "platform/os/terminal_settings.h"
+#include "platform/util/sequences.h"
 
 namespace imglook {
 namespace {
@@ -14,11 +16,11 @@ void BlankLine(TextScreen& s, int line) {
 }
 
 // In a graphics mode the text lands on the picture; the presenter shows it.
-void WriteToTerminal(ProgramState& p, std::string_view bytes) {
-    if (!ModeFacts(p.adapter.mode).graphics)
-        ChannelWrite(p.terminal, bytes);
+void WriteToTerminal(ConsoleState& c, std::string_view bytes) {
+    if (!ModeFacts(CurrentVideoMode()).graphics)
+        ChannelWrite(RunOutputs().terminal, bytes);
     else
-        p.presenter.textChanged = true;
+        c.graphicsTextChanged = true;
 }
 
 // Moves the cursor to column 1 of the next line, scrolling lines 1 to 24 up
@@ -36,28 +38,28 @@ void AdvanceLine(TextScreen& s) {
 }
 
 // Puts one character at the cursor; past column 80 it goes to the next line.
-void PutCharacter(ProgramState& p, char c, bool redirectToo) {
-    TextScreen& s = p.screen;
-    p.startUp.screenUsed = true;
+void PutCharacter(ConsoleState& console, char c, bool redirectToo) {
+    TextScreen& s = console.screen;
+    console.screenUsed = true;
     if (s.column > kScreenColumns) {
         AdvanceLine(s);
-        WriteToTerminal(p, kLineEnd);
+        WriteToTerminal(console, kLineEnd);
     }
     s.cells[static_cast<size_t>(s.line - 1)][static_cast<size_t>(s.column - 1)] = c;
     ++s.column;
-    WriteToTerminal(p, std::string_view(&c, 1));
-    if (redirectToo) ChannelWrite(p.redirect, std::string_view(&c, 1));
+    WriteToTerminal(console, std::string_view(&c, 1));
+    if (redirectToo) ChannelWrite(RunOutputs().redirect, std::string_view(&c, 1));
 }
 
-void EndLine(ProgramState& p) {
-    p.startUp.screenUsed = true;
-    AdvanceLine(p.screen);
-    WriteToTerminal(p, kLineEnd);
-    ChannelWrite(p.redirect, kLineEnd);
+void EndLine(ConsoleState& c) {
+    c.screenUsed = true;
+    AdvanceLine(c.screen);
+    WriteToTerminal(c, kLineEnd);
+    ChannelWrite(RunOutputs().redirect, kLineEnd);
 }
 
 void PrintItem(std::string_view item, PrintEnding ending) {
-    ProgramState& p = Program();
+    ConsoleState& p = Console();
     TextScreen& s = p.screen;
     const int columnsLeft = kScreenColumns + 1 - s.column;
     if (s.column != 1 && static_cast<int>(item.size()) > columnsLeft) EndLine(p);
@@ -89,10 +91,28 @@ void BlankScreen(TextScreen& s) {
 }
 
 void ClearScreen() {
-    ProgramState& p = Program();
-    p.startUp.screenUsed = true;
-    BlankScreen(p.screen);
-    WriteToTerminal(p, kClearTerminal);
+    ConsoleState& c = Console();
+    c.screenUsed = true;
+    BlankScreen(c.screen);
+    WriteToTerminal(c, kClearTerminal);
+}
+
+void TextScreenModeSwitched() {
+    ConsoleState& c = Console();
+    c.screenUsed = true;
+    c.graphicsTextChanged = false;
+    BlankScreen(c.screen);
+}
+
+bool ScreenUsed() {
+    return Console().screenUsed;
+}
+
+bool TakeGraphicsTextChanged() {
+    ConsoleState& c = Console();
+    const bool changed = c.graphicsTextChanged;
+    c.graphicsTextChanged = false;
+    return changed;
 }
 
 void PrintText(std::string_view text, PrintEnding ending) {
@@ -108,9 +128,9 @@ void PrintInteger(int16_t value, PrintEnding ending) {
 }
 
 void WriteDirect(std::string_view text) {
-    ProgramState& p = Program();
-    if (!p.startUp.outputIsConsole) {
-        ChannelWrite(p.redirect, text);
+    ConsoleState& p = Console();
+    if (!Session().outputIsTerminal) {
+        ChannelWrite(RunOutputs().redirect, text);
         return;
     }
     for (char c : text) {

@@ -23,12 +23,31 @@ struct TextScreen {
     int column = 1;
 };
 
+struct ConsoleState {
+    TextScreen screen;
+    bool screenUsed = false;           // something was shown on the screen
+    bool graphicsTextChanged = false;  // text written on the graphics screen since it was shown
+};
+
+// The run's text screen (kept with the run's state).
+ConsoleState& Console();
+
 enum class PrintEnding : uint8_t { ZoneAdvance, NoAdvance, EndOfLine };
 
 // Every cell blank, the cursor on line 1, column 1.
 void BlankScreen(TextScreen& screen);
 
 void ClearScreen();
+
+// The adapter switched modes: the text screen is blank, and counts as used.
+void TextScreenModeSwitched();
+
+// Whether anything was shown on the screen in this run.
+bool ScreenUsed();
+
+// Whether text was written on the graphics screen since this was last asked,
+// for the presenter to show it.
+bool TakeGraphicsTextChanged();
 void PrintText(std::string_view text, PrintEnding ending);
 void PrintInteger(int16_t value, PrintEnding ending);
 

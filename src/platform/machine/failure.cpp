@@ -12,8 +12,9 @@
 #include "platform/machine/console.h"
 #include "platform/machine/file_access.h"
 #include "platform/machine/keyboard.h"
-#include "platform/run/program.h"
-#include "platform/os/terminal.h"
+#include "platform/machine/run_facts.h"
+#include "platform/os/output_channel.h"
+#include "platform/os/terminal_settings.h"
 #include "platform/util/utf8.h"
 
 namespace imglook {
@@ -74,11 +75,12 @@ void Pause(long nanoseconds) {
 // Closes the file, shows the prompt after a failure at an interactive
 // terminal, puts the terminal back and ends the run.
 [[noreturn]] void EndSequence(int status) {
-    ProgramState& p = Program();
-    if (p.ending) throw RunEnded{status};
-    p.ending = true;
+    FailureState& f = Failures();
+    if (f.ending) throw RunEnded{status};
+    f.ending = true;
     CloseFileQuietly();
-    if (p.failureCode != 0 && p.startUp.inputIsConsole && p.startUp.outputIsConsole) {
+    const TerminalSession& session = Session();
+    if (f.code != 0 && session.keyboardIsTerminal && session.outputIsTerminal) {
         WriteDirect("\r\n");
         WriteDirect(kPrompt);
         FlushOutput();
@@ -87,12 +89,11 @@ void Pause(long nanoseconds) {
         AwaitPromptKey();
         WriteDirect("\r\n");
     }
-    if (p.startUp.screenUsed && ModeFacts(p.adapter.mode).graphics) {
+    if (ScreenUsed() && ModeFacts(CurrentVideoMode()).graphics) {
         SetVideoMode(VideoMode::Text80x25);
     }
     FlushOutput();
     RestoreTerminal();
-    if (p.presenter.snapshotFailed) status = 1;
     throw RunEnded{status};
 }
 
@@ -137,17 +138,19 @@ std::string ErrorLine(FailureCode code, std::string_view name, int systemError, 
 }
 
 void RaiseFailure(FailureCode code, CallSite site, int systemError) {
-    ProgramState& p = Program();
-    if (p.ending) throw RunEnded{1};
-    p.failureCode = static_cast<uint8_t>(code);
+    FailureState& f = Failures();
+    if (f.ending) throw RunEnded{1};
+    f.code = static_cast<uint8_t>(code);
     FlushOutput();
     WriteDirect(FailureReport(code, site));
     FlushOutput();
-    if (!p.startUp.errorsAreConsole) {
-        std::string_view name = p.commandLine;
+    const TerminalSession& session = Session();
+    if (!session.errorsAreTerminal) {
+        std::string_view name = CommandLine();
         name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
-        ChannelWrite(p.errors, ErrorLine(code, name, systemError, p.startUp.utf8Terminal));
-        ChannelFlush(p.errors);
+        OutputChannel& errors = RunOutputs().errors;
+        ChannelWrite(errors, ErrorLine(code, name, systemError, session.utf8Terminal));
+        ChannelFlush(errors);
     }
     EndSequence(1);
 }

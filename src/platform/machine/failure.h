@@ -42,6 +42,15 @@ std::string_view FailureText(uint8_t code);
 // a line end.
 std::string FailureReport(FailureCode code, CallSite site);
 
+// What the failure module keeps for a run.
+struct FailureState {
+    uint8_t code = 0;     // the failure reported, 0 for none
+    bool ending = false;  // the end sequence has begun
+};
+
+// The run's failure state (kept with the run's state).
+FailureState& Failures();
+
 // How a run ended; thrown by the end sequence and caught where the run began.
 struct RunEnded {
     int status;

@@ -11,7 +11,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/run/program.h"
+#include "platform/os/paths.h"
+#include "platform/os/terminal_settings.h"
 #include "platform/util/utf8.h"
 
 namespace imglook {
@@ -214,7 +215,7 @@ std::string ResolveName(std::string_view name) {
 }
 
 void OpenBinaryFile(std::string_view name, CallSite site) {
-    const FailureCode fault = NameFault(name, Program().startUp.utf8Terminal);
+    const FailureCode fault = NameFault(name, Session().utf8Terminal);
     if (fault != FailureCode::None) RaiseFailure(fault, site);
     const std::string path = ResolveName(name);
     // A FIFO would wait in open() for a writer; opened at once, it reads what
@@ -232,8 +233,8 @@ void OpenBinaryFile(std::string_view name, CallSite site) {
         close(handle);
         RaiseFailure(FailureCode::PathFileAccessError, site);
     }
-    Program().openedFile = {true, st.st_dev, st.st_ino};
-    BinaryFile& f = Program().file;
+    OpenedFile() = {true, st.st_dev, st.st_ino};
+    BinaryFile& f = TheFile();
     f = BinaryFile{};
     f.open = true;
     f.handle = handle;
@@ -242,7 +243,7 @@ void OpenBinaryFile(std::string_view name, CallSite site) {
 }
 
 void ReadBytes(std::span<uint8_t> buffer, CallSite site) {
-    BinaryFile& f = Program().file;
+    BinaryFile& f = TheFile();
     if (!f.open) RaiseFailure(FailureCode::BadFileNameOrNumber, site);
     const size_t got = f.isDevice ? ReadDevice(f, buffer, site) : ReadDiskFile(f, buffer, site);
     std::fill(buffer.begin() + static_cast<long>(got), buffer.end(), uint8_t{0});
@@ -250,17 +251,17 @@ void ReadBytes(std::span<uint8_t> buffer, CallSite site) {
 }
 
 std::span<const uint8_t> FileBytesAhead(CallSite site) {
-    BinaryFile& f = Program().file;
+    BinaryFile& f = TheFile();
     if (!f.open) RaiseFailure(FailureCode::BadFileNameOrNumber, site);
     return BufferedAhead(f, site);
 }
 
 void SkipBytes(size_t count) {
-    Program().file.position += static_cast<int64_t>(count);
+    TheFile().position += static_cast<int64_t>(count);
 }
 
 int64_t ZeroBytesAhead() {
-    BinaryFile& f = Program().file;
+    BinaryFile& f = TheFile();
     if (!f.open || f.isDevice) return 0;
     const int64_t bufferEnd = f.bufferStart + static_cast<int64_t>(f.buffer.size());
     if (f.position >= f.bufferStart && f.position < bufferEnd) return 0;
@@ -280,7 +281,7 @@ int64_t ZeroBytesAhead() {
 }
 
 void SeekFile(int32_t position, CallSite site) {
-    BinaryFile& f = Program().file;
+    BinaryFile& f = TheFile();
     if (!f.open) RaiseFailure(FailureCode::BadFileNameOrNumber, site);
     if (f.isDevice) return;
     if (position <= 0) RaiseFailure(FailureCode::BadRecordNumber, site);
@@ -288,7 +289,7 @@ void SeekFile(int32_t position, CallSite site) {
 }
 
 void CloseFile(CallSite site) {
-    BinaryFile& f = Program().file;
+    BinaryFile& f = TheFile();
     if (!f.open) return;
     const int handle = f.handle;
     f = BinaryFile{};
@@ -299,15 +300,9 @@ void CloseFile(CallSite site) {
 }
 
 void CloseFileQuietly() {
-    BinaryFile& f = Program().file;
+    BinaryFile& f = TheFile();
     if (f.open) close(f.handle);
     f = BinaryFile{};
-}
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace imglook

@@ -8,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/util/call_site.h"
 #include "platform/machine/failure.h"
+#include "platform/util/call_site.h"
+#include "platform/util/file_identity.h"
 
 namespace imglook {
 
@@ -28,6 +29,11 @@ struct BinaryFile {
     int64_t holeStart = 0, holeEnd = 0;
 };
 
+// The run's open file, and which file the last open found (a snapshot never
+// replaces it); both kept with the run's state.
+BinaryFile& TheFile();
+FileIdentity& OpenedFile();
+
 // The characters that a name may not hold (a colon only after a drive letter).
 inline constexpr std::string_view kRefusedNameCharacters = "\"+,;<=>[]|*?";
 
@@ -41,9 +47,6 @@ FailureCode NameFault(std::string_view name, bool utf8Terminal);
 // without regard to ASCII letter case (the first match in byte order).
 // Components that match nothing are kept as they are.
 std::string ResolveName(std::string_view name);
-
-// The folder that holds path: "." for a bare name.
-std::string FolderOf(const std::string& path);
 
 void OpenBinaryFile(std::string_view name, CallSite site);
 

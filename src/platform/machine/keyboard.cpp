@@ -10,138 +10,35 @@
 #include <utility>
 
 #include "platform/machine/failure.h"
-#include "platform/screen/presenter.h"
-#include "platform/run/program.h"
-#include "platform/os/terminal.h"
+#include "platform/machine/key_decoding.h"
+#include "platform/os/hooks.h"
+#include "platform/os/output_channel.h"
 #include "platform/os/terminal_replies.h"
+#include "platform/os/terminal_settings.h"
 #include "platform/util/utf8.h"
 
 namespace imglook {
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
 constexpr int kPollMs = 10;          // how long PollKey waits before answering "no key"
 constexpr int kSequenceGapMs = 100;  // how long the rest of an escape sequence may take
 constexpr int kReplyGapMs = 500;     // how long the rest of a reply may take, as the query's cap
-constexpr size_t kMaxSequence = 32;
-
-std::string ExtendedKey(uint8_t scanCode) {
-    return std::string{'\0', static_cast<char>(scanCode)};
-}
-
-// Scan codes of ESC [ n ~ sequences, by n.
-uint8_t TildeKeyCode(int n) {
-    constexpr std::array<std::pair<int, uint8_t>, 20> kCodes{{
-        {1, 0x47},  {2, 0x52},  {3, 0x53},  {4, 0x4F},  {5, 0x49},  {6, 0x51},  {7, 0x47},
-        {8, 0x4F},  {11, 0x3B}, {12, 0x3C}, {13, 0x3D}, {14, 0x3E}, {15, 0x3F}, {17, 0x40},
-        {18, 0x41}, {19, 0x42}, {20, 0x43}, {21, 0x44}, {23, 0x85}, {24, 0x86},
-    }};
-    for (const auto& [number, code] : kCodes) {
-        if (number == n) return code;
-    }
-    return 0;
-}
-
-// Scan codes of sequences ending in a letter (ESC [ A, ESC O P, ...).
-uint8_t LetterKeyCode(uint8_t final) {
-    switch (final) {
-        case 'A':
-            return 0x48;
-        case 'B':
-            return 0x50;
-        case 'C':
-            return 0x4D;
-        case 'D':
-            return 0x4B;
-        case 'H':
-            return 0x47;
-        case 'F':
-            return 0x4F;
-        case 'P':
-            return 0x3B;
-        case 'Q':
-            return 0x3C;
-        case 'R':
-            return 0x3D;
-        case 'S':
-            return 0x3E;
-        default:
-            return 0;
-    }
-}
-
-// ESC [ parameters intermediates final.
-DecodedKey DecodeCsi(std::span<const uint8_t> bytes, bool complete) {
-    // The Linux console sends F1 to F5 as ESC [ [ A to ESC [ [ E.
-    if (bytes.size() >= 3 && bytes[2] == '[') {
-        if (bytes.size() == 3) return complete ? DecodedKey{3, ExtendedKey(0)} : DecodedKey{};
-        const uint8_t f = bytes[3];
-        const uint8_t code = f >= 'A' && f <= 'E' ? static_cast<uint8_t>(0x3B + (f - 'A')) : 0;
-        return {4, ExtendedKey(code)};
-    }
-    int firstNumber = 0;
-    bool inFirst = true;
-    bool plain = true;  // only digits and ';' so far
-    for (size_t i = 2; i < bytes.size(); ++i) {
-        const uint8_t b = bytes[i];
-        if (i >= kMaxSequence) return {i, ExtendedKey(0)};
-        if (b >= 0x40 && b <= 0x7E) {
-            uint8_t code = 0;
-            if (plain && b == '~')
-                code = TildeKeyCode(firstNumber);
-            else if (plain)
-                code = LetterKeyCode(b);
-            return {i + 1, ExtendedKey(code)};
-        }
-        if (b >= '0' && b <= '9') {
-            if (inFirst && firstNumber < 1000) firstNumber = firstNumber * 10 + (b - '0');
-        } else if (b == ';') {
-            inFirst = false;
-        } else if (b >= 0x20 && b <= 0x3F) {
-            plain = false;
-        } else {
-            return {i, ExtendedKey(0)};  // broken off by a byte that belongs to no sequence
-        }
-    }
-    return complete ? DecodedKey{bytes.size(), ExtendedKey(0)} : DecodedKey{};
-}
-
-// A character in UTF-8 is one key, its first byte; a broken one ends where
-// it breaks.
-DecodedKey DecodeCharacter(std::span<const uint8_t> bytes, bool complete) {
-    const Utf8Start start = StartOfCharacter(bytes);
-    const std::string key(1, static_cast<char>(bytes[0]));
-    if (start.fitting == bytes.size() && start.fitting < start.length && !complete) return {};
-    return {std::max<size_t>(start.fitting, 1), key};
-}
 
 [[noreturn]] void EndOfInput() {
     EndRun();
 }
 
 // Reads what the terminal has into the pending bytes; waits up to timeoutMs.
-// False when the terminal has gone away.
-bool FillFromTerminal(Keyboard& k, int timeoutMs) {
-    pollfd p{k.fd, POLLIN, 0};
-    int ready;
-    do {
-        ready = poll(&p, 1, timeoutMs);
-    } while (ready < 0 && errno == EINTR);
-    if (ready <= 0) return ready == 0;
-    if ((p.revents & POLLIN) == 0) return false;
-    std::array<uint8_t, 256> buffer{};
-    ssize_t n;
-    do {
-        n = read(k.fd, buffer.data(), buffer.size());
-    } while (n < 0 && errno == EINTR);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-    if (n <= 0) return false;
-    k.pending.insert(k.pending.end(), buffer.begin(), buffer.begin() + n);
-    return true;
+// False when it has gone away.
+bool FillFromTerminal(KeyboardState& k, int timeoutMs) {
+    std::string bytes;
+    const KeyboardRead read = ReadKeyboard(bytes, timeoutMs);
+    k.pending.insert(k.pending.end(), bytes.begin(), bytes.end());
+    return read != KeyboardRead::Gone;
 }
 
 // The next key from the terminal, or the empty text. False when it has gone away.
-bool TerminalKey(Keyboard& k, int timeoutMs, std::string& key) {
+bool TerminalKey(KeyboardState& k, int timeoutMs, std::string& key) {
     if (k.pending.empty() && !FillFromTerminal(k, timeoutMs)) return false;
     DecodedKey decoded = DecodeKey(k.pending, false);
     const auto gap = [&k] { return ReplyBegun(TextOf(k.pending)) ? kReplyGapMs : kSequenceGapMs; };
@@ -159,13 +56,13 @@ bool TerminalKey(Keyboard& k, int timeoutMs, std::string& key) {
 }
 
 // One byte of redirected input: 1 when read, 0 when none is waiting, -1 at its end.
-int StreamByte(const Keyboard& k, int timeoutMs, char& byte) {
-    pollfd p{k.fd, POLLIN, 0};
+int StreamByte(int fd, int timeoutMs, char& byte) {
+    pollfd p{fd, POLLIN, 0};
     const int ready = poll(&p, 1, timeoutMs);
     if (ready == 0 || (ready < 0 && errno == EINTR)) return 0;
     ssize_t n;
     do {
-        n = read(k.fd, &byte, 1);
+        n = read(fd, &byte, 1);
     } while (n < 0 && errno == EINTR);
     if (n == 1) return 1;
     if (n == 0) return -1;
@@ -175,60 +72,61 @@ int StreamByte(const Keyboard& k, int timeoutMs, char& byte) {
 
 }  // namespace
 
-DecodedKey DecodeKey(std::span<const uint8_t> bytes, bool complete) {
-    if (bytes.empty()) return {};
-    if (bytes[0] != kEsc) return DecodeCharacter(bytes, complete);
-    const std::string_view text = TextOf(bytes);
-    const long reply = ReplyLength(text);
-    if (reply > 0) return {static_cast<size_t>(reply), "", true};
-    if (reply < 0 && !complete) return {};
-    // A reply cut off for good: what came of it is no key either.
-    if (reply < 0 && ReplyBegun(text)) return {bytes.size(), "", true};
-    if (bytes.size() == 1) return complete ? DecodedKey{1, "\x1b"} : DecodedKey{};
-    const uint8_t second = bytes[1];
-    if (second == kEsc) return {1, "\x1b"};
-    if (second == '[') return DecodeCsi(bytes, complete);
-    if (second == 'O') {
-        if (bytes.size() == 2) return complete ? DecodedKey{2, ExtendedKey(0)} : DecodedKey{};
-        const uint8_t final = bytes[2];
-        if (final < 0x40 || final > 0x7E) return {2, ExtendedKey(0)};
-        return {3, ExtendedKey(LetterKeyCode(final))};
-    }
-    return {2, ExtendedKey(0)};
+KeyboardRead ReadKeyboard(std::string& bytes, int timeoutMs) {
+    const int fd = Session().keyboardFd;
+    pollfd p{fd, POLLIN, 0};
+    int ready;
+    do {
+        ready = poll(&p, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 0) return KeyboardRead::Nothing;
+    if (ready < 0 || (p.revents & POLLIN) == 0) return KeyboardRead::Gone;
+    std::array<char, 512> buffer{};
+    ssize_t n;
+    do {
+        n = read(fd, buffer.data(), buffer.size());
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return KeyboardRead::Nothing;
+    if (n <= 0) return KeyboardRead::Gone;
+    bytes.append(buffer.data(), static_cast<size_t>(n));
+    return KeyboardRead::Bytes;
+}
+
+void KeepKeys(std::string_view bytes) {
+    std::vector<uint8_t>& pending = Keyboard().pending;
+    pending.insert(pending.end(), bytes.begin(), bytes.end());
 }
 
 std::string PollKey() {
-    ProgramState& p = Program();
-    PresentScreen();
+    BeforeKeyWait();
     FlushOutput();
-    Keyboard& k = p.keyboard;
-    if (k.fd < 0) EndOfInput();
-    if (k.isTerminal) {
+    const TerminalSession& session = Session();
+    if (session.keyboardFd < 0) EndOfInput();
+    if (session.keyboardIsTerminal) {
         std::string key;
-        if (!TerminalKey(k, kPollMs, key)) EndOfInput();
+        if (!TerminalKey(Keyboard(), kPollMs, key)) EndOfInput();
         return key;
     }
     char byte = 0;
-    const int got = StreamByte(k, kPollMs, byte);
+    const int got = StreamByte(session.keyboardFd, kPollMs, byte);
     if (got < 0) EndOfInput();
     return got == 1 ? std::string(1, byte) : std::string();
 }
 
 void DiscardTypeAhead() {
-    Keyboard& k = Program().keyboard;
-    if (!k.isTerminal) return;
-    tcflush(k.fd, TCIFLUSH);
-    k.pending.clear();
+    const TerminalSession& session = Session();
+    if (!session.keyboardIsTerminal) return;
+    tcflush(session.keyboardFd, TCIFLUSH);
+    Keyboard().pending.clear();
 }
 
 void AwaitPromptKey() {
-    Keyboard& k = Program().keyboard;
     std::string key;
     do {
-        PresentScreen();
+        BeforeKeyWait();
         FlushOutput();
-        if (!k.isTerminal) return;
-        if (!TerminalKey(k, kPollMs, key)) return;
+        if (!Session().keyboardIsTerminal) return;
+        if (!TerminalKey(Keyboard(), kPollMs, key)) return;
     } while (key.empty());
 }
 

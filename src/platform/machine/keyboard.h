@@ -3,32 +3,29 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace imglook {
 
-struct Keyboard {
-    int fd = -1;
-    bool isTerminal = false;
+struct KeyboardState {
     std::vector<uint8_t> pending;  // bytes read from the terminal, not yet a key
 };
 
-// One key decoded from the front of the terminal's bytes. consumed is 0 when
-// the bytes so far may be the start of a longer sequence.
-struct DecodedKey {
-    size_t consumed = 0;
-    std::string text;    // empty for a reply
-    bool reply = false;  // a reply to the terminal query, whenever it came: no key
-};
+// The run's keyboard (kept with the run's state).
+KeyboardState& Keyboard();
 
-// Decodes the first key of bytes. A cursor, editing or function key sequence
-// gives NUL and its PC scan code, any other sequence NUL and 0, a lone ESC 27;
-// a character in UTF-8 is one key, its first byte. A reply to the terminal
-// query is no key. With complete set, no more bytes are coming, so a partial
-// sequence ends here.
-DecodedKey DecodeKey(std::span<const uint8_t> bytes, bool complete);
+enum class KeyboardRead : uint8_t { Bytes, Nothing, Gone };
+
+// The one reader of the keyboard terminal, for the keys and the terminal
+// query alike: appends what it has to bytes, waiting up to timeoutMs for
+// something. Gone when the terminal has gone away or cannot be read.
+KeyboardRead ReadKeyboard(std::string& bytes, int timeoutMs);
+
+// Keeps bytes that arrived meanwhile (keys typed during the terminal query)
+// for the key waits, behind those already waiting.
+void KeepKeys(std::string_view bytes);
 
 // Takes one key if one is waiting (the empty text if none); nothing is echoed.
 // At the end of redirected input the run ends normally.

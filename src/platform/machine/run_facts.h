@@ -1,14 +1,23 @@
-// What inspect/ and display/ read and keep of the run's state, without the
-// state record itself.
+// What the run was given and what it found, as inspect/ and display/ read and
+// keep it: the command tail, the file's header, the mode choice.
 #pragma once
 
+#include <string>
 #include <string_view>
 
+#include "pcx/pcx_header.h"
 #include "platform/machine/mode_choice.h"
 
 namespace imglook {
 
-struct PcxHeader;
+struct RunFacts {
+    std::string commandLine;  // the command tail, as the process received it
+    PcxHeader header;
+    ModeChoice modeChoice = ModeChoice::Header;  // IMGLOOK_MODE
+};
+
+// The run's facts (kept with the run's state).
+RunFacts& Facts();
 
 // The command tail, as the process received it.
 std::string_view CommandLine();

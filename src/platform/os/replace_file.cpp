@@ -5,15 +5,23 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
-#include "platform/machine/file_access.h"
-#include "platform/run/program.h"
-#include "platform/os/terminal.h"
+#include "platform/os/paths.h"
+#include "platform/os/write_all.h"
 #include "platform/util/utf8.h"
 
 namespace imglook {
 namespace {
+
+// The new file of a replacement under way, for a signal handler to remove: a
+// fixed buffer, the same for every run.
+struct PartialFile {
+    char path[4096] = {};
+    volatile sig_atomic_t exists = 0;
+};
+PartialFile gPartial;
 
 // What is wrong with replacing the file at path, or empty.
 std::string Refusal(const std::string& path, const FileIdentity& keep) {
@@ -63,13 +71,13 @@ bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, const 
                  std::string& reason) {
     reason = Refusal(path, keep);
     if (!reason.empty()) return false;
-    PartialFile& partial = Program().partialFile;
+    PartialFile& partial = gPartial;
     const int fd = CreatePartial(path, partial);
     if (fd < 0) {
         reason = std::strerror(errno);
         return false;
     }
-    bool ok = WriteWhole(fd, TextOf(bytes));
+    bool ok = WriteAll(fd, TextOf(bytes), 0);
     int error = errno;
     if (close(fd) != 0 && ok) {
         ok = false;
@@ -88,7 +96,7 @@ bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, const 
 }
 
 void RemovePartialFileForSignal() {
-    PartialFile& partial = Program().partialFile;
+    PartialFile& partial = gPartial;
     if (partial.exists != 0) unlink(partial.path);
 }
 

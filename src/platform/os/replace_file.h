@@ -2,26 +2,13 @@
 // old file or the whole new one, never a part.
 #pragma once
 
-#include <signal.h>
-
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "platform/util/file_identity.h"
+
 namespace imglook {
-
-// Which file a name stood for when it was opened.
-struct FileIdentity {
-    bool known = false;
-    uint64_t device = 0;
-    uint64_t inode = 0;
-};
-
-// The new file of a replacement under way, for a signal handler to remove.
-struct PartialFile {
-    char path[4096] = {};
-    volatile sig_atomic_t exists = 0;
-};
 
 // Writes bytes as the file at path: into a new file beside it, renamed over it
 // once whole (a symbolic link is replaced itself, never its target). Refuses

@@ -1,6 +1,7 @@
 #include "platform/run/program.h"
 
-#include "platform/machine/run_facts.h"
+#include "platform/os/hooks.h"
+#include "platform/os/replace_file.h"
 
 namespace imglook {
 namespace {
@@ -10,32 +11,63 @@ ProgramState& Instance() {
     return state;
 }
 
+void RestoreScreenForSignal() {
+    LeaveGraphicsForSignal();
+    RemovePartialFileForSignal();
+}
+
+constexpr RunHooks kRunHooks{
+    .modeSwitched = PresentModeSwitch,
+    .beforeKeyWait = PresentScreen,
+    .outputLost = EndAfterLostOutput,
+    .restoreForSignal = RestoreScreenForSignal,
+    .resumeForSignal = ResumeScreenForSignal,
+};
+
 }  // namespace
 
 ProgramState& Program() {
     return Instance();
 }
 
-std::string_view CommandLine() {
-    return Instance().commandLine;
+RunFacts& Facts() {
+    return Instance().facts;
 }
-
-const PcxHeader& ImageHeader() {
-    return Instance().header;
+TerminalSession& Session() {
+    return Instance().session;
 }
-
-void KeepImageHeader(const PcxHeader& header) {
-    Instance().header = header;
+Outputs& RunOutputs() {
+    return Instance().outputs;
 }
-
-ModeChoice ModeChoiceOfRun() {
-    return Instance().modeChoice;
+ConsoleState& Console() {
+    return Instance().console;
+}
+KeyboardState& Keyboard() {
+    return Instance().keyboard;
+}
+BinaryFile& TheFile() {
+    return Instance().file;
+}
+FileIdentity& OpenedFile() {
+    return Instance().openedFile;
+}
+DisplayAdapter& Adapter() {
+    return Instance().adapter;
+}
+FailureState& Failures() {
+    return Instance().failure;
+}
+PresenterState& Presenter() {
+    return Instance().presenter;
 }
 
 void ResetProgram() {
     ProgramState& p = Instance();
     p = ProgramState{};
-    BlankScreen(p.screen);
+    BlankScreen(p.console.screen);
+    ForgetSavedSettings();
+    ForgetScreenForSignal();
+    InstallRunHooks(kRunHooks);
 }
 
 }  // namespace imglook

@@ -13,15 +13,16 @@
 #include <string_view>
 
 #include "platform/machine/failure.h"
+#include "platform/os/signals.h"
+#include "platform/os/write_all.h"
 #include "platform/run/program.h"
-#include "platform/os/terminal.h"
 
 namespace imglook {
 namespace {
 
 // Exit status 1 when the text cannot be written, as for a run.
 int PrintAndExit(std::string_view text) {
-    return WriteWhole(STDOUT_FILENO, text) ? 0 : 1;
+    return WriteAll(STDOUT_FILENO, text, 0) ? 0 : 1;
 }
 
 // text in lines of at most 79 columns, each after indent blanks; the first
@@ -161,13 +162,12 @@ RunSetup SetupOfProcess(int argc, const char* const* argv) {
     s.environment.colorTerm = variable("COLORTERM");
     s.environment.tmux = std::getenv("TMUX") != nullptr;
     s.keyboardIsTerminal = isatty(STDIN_FILENO) == 1;
-    s.inputIsConsole = s.keyboardIsTerminal;
-    s.outputIsConsole = isatty(STDOUT_FILENO) == 1;
-    s.stderrIsTerminal = isatty(STDERR_FILENO) == 1;
+    s.outputIsTerminal = isatty(STDOUT_FILENO) == 1;
+    s.errorsAreTerminal = isatty(STDERR_FILENO) == 1;
     // The screen is standard output when that is a terminal, else the
     // controlling terminal, but only when a person at it gives the keys: with
     // both streams redirected a script's terminal is left alone (headless).
-    if (s.outputIsConsole) {
+    if (s.outputIsTerminal) {
         s.terminalFd = STDOUT_FILENO;
     } else {
         s.stdoutFd = STDOUT_FILENO;
@@ -182,24 +182,24 @@ RunSetup SetupOfProcess(int argc, const char* const* argv) {
 int RunProgram(const RunSetup& setup, void (*entry)()) {
     // At a terminal the run's first clear would wipe the warnings at once:
     // there they come after the run, with the terminal as it was found.
-    if (!setup.stderrIsTerminal) WriteWhole(setup.stderrFd, setup.warnings);
+    if (!setup.errorsAreTerminal) WriteAll(setup.stderrFd, setup.warnings, 0);
     ResetProgram();
     ProgramState& p = Program();
-    p.commandLine = setup.commandLine;
-    p.startUp.inputIsConsole = setup.inputIsConsole;
-    p.startUp.outputIsConsole = setup.outputIsConsole;
-    p.startUp.errorsAreConsole = setup.stderrIsTerminal;
-    p.keyboard.fd = setup.keyboardFd;
-    p.keyboard.isTerminal = setup.keyboardIsTerminal;
-    p.terminal.fd = setup.terminalFd;
-    p.terminal.capture = setup.terminalCapture;
-    p.redirect.fd = setup.stdoutFd;
-    p.redirect.capture = setup.stdoutCapture;
-    p.errors.fd = setup.stderrFd;
+    p.facts.commandLine = setup.commandLine;
+    p.facts.modeChoice = setup.modeChoice;
+    TerminalSession& session = p.session;
+    session.keyboardFd = setup.keyboardFd;
+    session.keyboardIsTerminal = setup.keyboardIsTerminal;
+    session.outputIsTerminal = setup.outputIsTerminal;
+    session.errorsAreTerminal = setup.errorsAreTerminal;
+    session.utf8Terminal = setup.utf8Terminal;
+    p.outputs.terminal.fd = setup.terminalFd;
+    p.outputs.terminal.capture = setup.terminalCapture;
+    p.outputs.redirect.fd = setup.stdoutFd;
+    p.outputs.redirect.capture = setup.stdoutCapture;
+    p.outputs.errors.fd = setup.stderrFd;
     p.presenter.form = setup.displayForm;
-    p.modeChoice = setup.modeChoice;
     p.presenter.snapshotPath = setup.snapshotPath;
-    p.startUp.utf8Terminal = setup.utf8Terminal;
     p.presenter.environment = setup.environment;
     EnterRawMode();
 
@@ -214,9 +214,12 @@ int RunProgram(const RunSetup& setup, void (*entry)()) {
     } catch (const RunEnded& ended) {
         status = ended.status;
     }
+    if (p.presenter.snapshotFailed) status = 1;
     RestoreTerminal();
     if (setup.ownsTerminalFd) close(setup.terminalFd);
-    if (setup.stderrIsTerminal) WriteWhole(setup.stderrFd, setup.warnings + p.heldErrors);
+    if (setup.errorsAreTerminal) {
+        WriteAll(setup.stderrFd, setup.warnings + p.outputs.heldErrors, 0);
+    }
     return status;
 }
 

@@ -6,25 +6,24 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen/display_forms.h"
 #include "platform/machine/mode_choice.h"
+#include "platform/screen/display_forms.h"
 #include "platform/screen/presenter.h"
 
 namespace imglook {
 
 struct RunSetup {
-    std::string commandLine;  // the command tail
-    int keyboardFd = -1;      // standard input
-    bool keyboardIsTerminal = false;
+    std::string commandLine;                 // the command tail
+    int keyboardFd = -1;                     // standard input
+    bool keyboardIsTerminal = false;         // standard input is the terminal
     int terminalFd = -1;                     // the screen's terminal; -1 when there is none
     bool ownsTerminalFd = false;             // close terminalFd at the end
     std::string* terminalCapture = nullptr;  // in tests: what the terminal receives
     int stdoutFd = -1;                       // standard output, when it is not the screen
     std::string* stdoutCapture = nullptr;    // in tests: standard output collected here
-    bool inputIsConsole = false;
-    bool outputIsConsole = false;
+    bool outputIsTerminal = false;           // standard output is the terminal
     int stderrFd = -1;
-    bool stderrIsTerminal = false;
+    bool errorsAreTerminal = false;               // standard error is a terminal
     DisplayForm displayForm = DisplayForm::Auto;  // IMGLOOK_DISPLAY
     ModeChoice modeChoice = ModeChoice::Header;   // IMGLOOK_MODE
     std::string snapshotPath;                     // IMGLOOK_SNAPSHOT

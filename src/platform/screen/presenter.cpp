@@ -15,14 +15,19 @@
 
 #include "platform/machine/adapter.h"
 #include "platform/machine/console.h"
+#include "platform/machine/file_access.h"
+#include "platform/machine/keyboard.h"
 #include "platform/os/libraries.h"
+#include "platform/os/output_channel.h"
 #include "platform/os/replace_file.h"
-#include "platform/os/terminal.h"
-#include "platform/run/program.h"
+#include "platform/os/signals.h"
+#include "platform/os/terminal_settings.h"
+#include "platform/os/write_all.h"
 #include "platform/screen/forms/png.h"
 #include "platform/screen/forms/terminal_colours.h"
 #include "platform/screen/picture_box.h"
 #include "platform/screen/terminal_form.h"
+#include "platform/util/sequences.h"
 #include "platform/util/utf8.h"
 
 namespace imglook {
@@ -38,67 +43,66 @@ constexpr std::chrono::milliseconds kResizeSettle{50};
 // background-colour erase are never that large); it keeps the bytes bounded.
 constexpr int64_t kMostPaintedCells = 1 << 20;
 
-volatile sig_atomic_t gResizes = 0;
-volatile sig_atomic_t gContinued = 0;  // the run went on after a stop
+// How long a signal handler waits for a terminal that has stopped reading.
+constexpr int kSignalWriteStallMs = 1000;
 
-// Writes bytes within about a second, without blocking on a terminal that has
-// stopped reading; for a signal handler.
+volatile sig_atomic_t gContinued = 0;  // the run went on after a stop
+// What the signal handlers need of the presenter's state, kept as it changes.
+volatile sig_atomic_t gTerminalFd = -1;
+volatile sig_atomic_t gAlternateScreen = 0;
+volatile sig_atomic_t gErasePending = 0;
+volatile sig_atomic_t gShownForm = 0;
+
+void KeepForSignal(const PresenterState& s) {
+    gTerminalFd = RunOutputs().terminal.fd;
+    gAlternateScreen = s.alternateScreen;
+    gErasePending = s.erasePending;
+    gShownForm = static_cast<sig_atomic_t>(s.shown);
+}
+
+// Writes bytes without blocking on a terminal that has stopped reading for
+// longer than a moment; for a signal handler.
 void WriteSoon(int fd, std::string_view bytes) {
     const int flags = fcntl(fd, F_GETFL);
     if (flags < 0) return;
     fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    for (int tries = 0; !bytes.empty() && tries < 20; ++tries) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n > 0) {
-            bytes.remove_prefix(static_cast<size_t>(n));
-            continue;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EINTR) break;
-        pollfd out{fd, POLLOUT, 0};
-        poll(&out, 1, 50);
-    }
+    WriteAll(fd, bytes, kSignalWriteStallMs);
     fcntl(fd, F_SETFL, flags);
 }
 
-bool Drawing(const ProgramState& p) {
-    return p.presenter.shown != DisplayForm::None && p.terminal.Connected();
+bool Drawing(const PresenterState& s) {
+    return s.shown != DisplayForm::None && RunOutputs().terminal.Connected();
 }
 
 // Asks the terminal what it is and reads its replies from the keyboard, for
 // at most kQueryCapMs; keys typed meanwhile stay for the key waits.
-TerminalReplies QueryTerminal(ProgramState& p, bool askCellSize) {
+TerminalReplies QueryTerminal(bool askCellSize) {
     TerminalReplies replies;
-    ChannelWrite(p.terminal, TerminalQuery(askCellSize));
+    ChannelWrite(RunOutputs().terminal, TerminalQuery(askCellSize));
     FlushOutput();
     std::string partial;
-    std::vector<uint8_t>& keys = p.keyboard.pending;
+    std::vector<uint8_t> keys;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kQueryCapMs);
     while (true) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                               deadline - std::chrono::steady_clock::now())
                               .count();
         if (left <= 0) break;
-        pollfd fd{p.keyboard.fd, POLLIN, 0};
-        const int ready = poll(&fd, 1, static_cast<int>(left));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0 || (fd.revents & POLLIN) == 0) break;
-        char buffer[512];
-        const ssize_t n = read(p.keyboard.fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        if (TakeReplies(partial, std::string_view(buffer, static_cast<size_t>(n)), replies, keys)) {
-            break;
-        }
+        std::string bytes;
+        const KeyboardRead read = ReadKeyboard(bytes, static_cast<int>(left));
+        if (read == KeyboardRead::Gone) break;
+        if (TakeReplies(partial, bytes, replies, keys)) break;
     }
-    keys.insert(keys.end(), partial.begin(), partial.end());
+    KeepKeys(TextOf(keys));
+    KeepKeys(partial);
     return replies;
 }
 
 // The terminal's size in cells and, when it says, in pixels.
-winsize TerminalSize(const ProgramState& p) {
+winsize TerminalSize() {
+    const int fd = RunOutputs().terminal.fd;
     winsize size{};
-    if (p.terminal.fd < 0 || ioctl(p.terminal.fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 ||
-        size.ws_row == 0) {
+    if (fd < 0 || ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
         size = winsize{};
         size.ws_col = kScreenColumns;
         size.ws_row = kScreenLines;
@@ -107,26 +111,25 @@ winsize TerminalSize(const ProgramState& p) {
 }
 
 // Picks the form on the first switch to a graphics mode.
-void ChooseForm(ProgramState& p) {
-    PresenterState& s = p.presenter;
+void ChooseForm(PresenterState& s) {
     s.chosen = true;
-    if (!p.terminal.Connected()) {
+    if (!RunOutputs().terminal.Connected()) {
         s.shown = DisplayForm::None;
         return;
     }
-    const winsize size = TerminalSize(p);
+    const winsize size = TerminalSize();
     const bool pixelsKnown =
         size.ws_xpixel > 0 && size.ws_ypixel > 0 &&
         PlausibleCell(size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row);
     // Symbols need the version for their colours unless the environment
     // settles them; sixel needs the largest graphic.
     const bool coloursKnown = ChooseSymbolColours(s.environment, "") == SymbolColours::TrueColour;
-    const bool query = p.keyboard.isTerminal && !s.environment.tmux &&
+    const bool query = Session().keyboardIsTerminal && !s.environment.tmux &&
                        s.form != DisplayForm::None &&
                        (s.form == DisplayForm::Auto || s.form == DisplayForm::Sixel ||
                         (s.form == DisplayForm::Symbols && !coloursKnown) || !pixelsKnown);
     TerminalReplies replies;
-    if (query) replies = QueryTerminal(p, !pixelsKnown);
+    if (query) replies = QueryTerminal(!pixelsKnown);
     std::tie(s.cellWidth, s.cellHeight) = RepliedCellSize(replies);
     s.maxGraphicWidth = replies.maxGraphicWidth;
     s.maxGraphicHeight = replies.maxGraphicHeight;
@@ -141,9 +144,8 @@ void ChooseForm(ProgramState& p) {
 // The terminal's size in cells; a cell's pixels from TIOCGWINSZ, else as last
 // known (some terminals give no pixels for a moment while resizing), else
 // from the query, else 8x16; the largest graphic from the query.
-TerminalGeometry CurrentGeometry(ProgramState& p) {
-    PresenterState& s = p.presenter;
-    const winsize size = TerminalSize(p);
+TerminalGeometry CurrentGeometry(PresenterState& s) {
+    const winsize size = TerminalSize();
     TerminalGeometry g{size.ws_col,        size.ws_row,       kDefaultCellWidth,
                        kDefaultCellHeight, s.maxGraphicWidth, s.maxGraphicHeight};
     const int width = size.ws_xpixel / size.ws_col, height = size.ws_ypixel / size.ws_row;
@@ -191,13 +193,13 @@ IndexedPicture16 CurrentPicture(const DisplayAdapter& a) {
 
 // The text of the graphics screen over the picture: text line n at the
 // terminal row where the picture's line n lies.
-std::string TextOverPicture(const ProgramState& p, const PictureBox& box) {
-    const VideoModeFacts& mode = ModeFacts(p.adapter.mode);
+std::string TextOverPicture(const PictureBox& box) {
+    const VideoModeFacts& mode = ModeFacts(CurrentVideoMode());
     const int screenHeight = mode.height;
     const int charHeight = mode.characterHeight;
     std::string out;
     for (int line = 1; line <= kScreenLines; ++line) {
-        const std::string text = ScreenLine(p.screen, line);
+        const std::string text = ScreenLine(Console().screen, line);
         if (text.empty()) continue;
         const int row = box.row + (line - 1) * charHeight * box.rows / screenHeight;
         out += CursorTo(row, box.column);
@@ -206,9 +208,8 @@ std::string TextOverPicture(const ProgramState& p, const PictureBox& box) {
     return out;
 }
 
-void DrawPicture(ProgramState& p, bool pictureToo) {
-    PresenterState& s = p.presenter;
-    const TerminalGeometry geometry = CurrentGeometry(p);
+void DrawPicture(PresenterState& s, bool pictureToo) {
+    const TerminalGeometry geometry = CurrentGeometry(s);
     const DisplayFormRow& form = FormRow(s.shown);
     const PictureBox box = FitPicture(geometry, form.bandHeight);
     std::string out;
@@ -219,14 +220,14 @@ void DrawPicture(ProgramState& p, bool pictureToo) {
         if (s.erasePending) out += form.erase;
         out += BlackSurround(geometry, box);
         if (form.draw != nullptr) {
-            const IndexedPicture16 picture = CurrentPicture(p.adapter);
+            const IndexedPicture16 picture = CurrentPicture(Adapter());
             out += form.draw({&picture, box, geometry.cellWidth, geometry.cellHeight, colours});
             s.erasePending = !form.erase.empty();
         }
     }
-    out += TextOverPicture(p, box);
-    ChannelWrite(p.terminal, out);
-    s.textChanged = false;
+    out += TextOverPicture(box);
+    ChannelWrite(RunOutputs().terminal, out);
+    KeepForSignal(s);
 }
 
 // The text screen as it stands, drawn afresh on the terminal's normal screen.
@@ -240,100 +241,98 @@ std::string TextScreenDrawing(const TextScreen& screen) {
 }
 
 // The graphics screen as the indexed PNG that the terminal forms send too.
-void TakeSnapshot(ProgramState& p) {
-    PresenterState& s = p.presenter;
+void TakeSnapshot(PresenterState& s) {
     if (s.snapshotPath.empty() || s.snapshotTaken) return;
     s.snapshotTaken = true;
-    const std::vector<uint8_t> png = IndexedPng(CurrentPicture(p.adapter));
+    const std::vector<uint8_t> png = IndexedPng(CurrentPicture(Adapter()));
     std::string reason;
     if (png.empty() && Libpng(&reason) != nullptr) reason = std::strerror(ENOMEM);
-    if (png.empty() || !ReplaceFile(s.snapshotPath, png, p.openedFile, reason)) {
+    if (png.empty() || !ReplaceFile(s.snapshotPath, png, OpenedFile(), reason)) {
         s.snapshotFailed = true;
-        const std::string line = "imglook: cannot write snapshot " +
-                                 PrintableText(s.snapshotPath, p.startUp.utf8Terminal) + ": " +
-                                 reason + "\n";
-        if (p.startUp.errorsAreConsole) {
-            p.heldErrors += line;
-        } else {
-            ChannelWrite(p.errors, line);
-            ChannelFlush(p.errors);
-        }
+        TellUser("imglook: cannot write snapshot " +
+                 PrintableText(s.snapshotPath, Session().utf8Terminal) + ": " + reason + "\n");
     }
 }
 
 }  // namespace
 
 void PresentModeSwitch() {
-    ProgramState& p = Program();
-    PresenterState& s = p.presenter;
+    PresenterState& s = Presenter();
+    OutputChannel& terminal = RunOutputs().terminal;
     s.snapshotTaken = false;
-    s.textChanged = false;
-    if (ModeFacts(p.adapter.mode).graphics) {
-        if (!s.chosen) ChooseForm(p);
-        if (Drawing(p) && !s.alternateScreen) {
-            ChannelWrite(p.terminal, kEnterGraphics);
-            ChannelWrite(p.terminal,
-                         BlackBackground(ChooseSymbolColours(s.environment, s.version)));
-            ChannelWrite(p.terminal, kClearTerminal);
+    if (ModeFacts(CurrentVideoMode()).graphics) {
+        if (!s.chosen) ChooseForm(s);
+        if (Drawing(s) && !s.alternateScreen) {
+            ChannelWrite(terminal, kEnterGraphics);
+            ChannelWrite(terminal, BlackBackground(ChooseSymbolColours(s.environment, s.version)));
+            ChannelWrite(terminal, kClearTerminal);
             s.alternateScreen = true;
         }
-        s.resizesSeen = gResizes;
+        s.resizesSeen = ResizesSeen();
         s.resizePending = false;
+        KeepForSignal(s);
         return;
     }
-    if (s.erasePending) ChannelWrite(p.terminal, FormRow(s.shown).erase);
+    if (s.erasePending) ChannelWrite(terminal, FormRow(s.shown).erase);
     s.erasePending = false;
-    if (s.alternateScreen) ChannelWrite(p.terminal, kLeaveGraphics);
+    if (s.alternateScreen) ChannelWrite(terminal, kLeaveGraphics);
     s.alternateScreen = false;
-    ChannelWrite(p.terminal, kClearTerminal);
+    ChannelWrite(terminal, kClearTerminal);
+    KeepForSignal(s);
 }
 
 void PresentScreen() {
-    ProgramState& p = Program();
     const bool continued = gContinued != 0;
     gContinued = 0;
-    if (!ModeFacts(p.adapter.mode).graphics) {
-        if (continued && p.startUp.screenUsed)
-            ChannelWrite(p.terminal, TextScreenDrawing(p.screen));
+    if (!ModeFacts(CurrentVideoMode()).graphics) {
+        if (continued && ScreenUsed()) {
+            ChannelWrite(RunOutputs().terminal, TextScreenDrawing(Console().screen));
+        }
         return;
     }
-    PresenterState& s = p.presenter;
+    PresenterState& s = Presenter();
     const auto now = std::chrono::steady_clock::now();
-    if (gResizes != s.resizesSeen) {
-        s.resizesSeen = gResizes;
+    if (ResizesSeen() != s.resizesSeen) {
+        s.resizesSeen = ResizesSeen();
         s.resizedAt = now;
         s.resizePending = true;
     }
     const bool resized = s.resizePending && now - s.resizedAt >= kResizeSettle;
     if (resized) s.resizePending = false;
-    if (p.adapter.changed) TakeSnapshot(p);
-    const bool pictureToo = p.adapter.changed || resized || continued;
-    p.adapter.changed = false;
-    if (!Drawing(p) || (s.resizePending && !pictureToo)) return;
-    if (pictureToo || s.textChanged) DrawPicture(p, pictureToo);
+    const bool changed = TakeScreenChanged();
+    if (changed) TakeSnapshot(s);
+    const bool pictureToo = changed || resized || continued;
+    if (!Drawing(s) || (s.resizePending && !pictureToo)) return;
+    if (TakeGraphicsTextChanged() || pictureToo) DrawPicture(s, pictureToo);
 }
 
 void LeaveGraphicsForSignal() {
-    const ProgramState& p = Program();
-    if (!p.presenter.alternateScreen || p.terminal.fd < 0) return;
+    const int fd = gTerminalFd;
+    if (gAlternateScreen == 0 || fd < 0) return;
     // A string terminator first ends a picture that was cut off mid-way.
     static constexpr std::string_view kStringTerminator = "\x1b\\";
     static constexpr std::string_view kEnd = "\x1b\\\x1b[0m\x1b[?25h\x1b[?1049l";
-    if (p.presenter.erasePending) {
-        WriteSoon(p.terminal.fd, kStringTerminator);
-        WriteSoon(p.terminal.fd, FormRow(p.presenter.shown).erase);
+    if (gErasePending != 0) {
+        WriteSoon(fd, kStringTerminator);
+        WriteSoon(fd, FormRow(static_cast<DisplayForm>(gShownForm)).erase);
     }
-    WriteSoon(p.terminal.fd, kEnd);
+    WriteSoon(fd, kEnd);
 }
 
 void ResumeScreenForSignal() {
-    const ProgramState& p = Program();
-    if (p.presenter.alternateScreen && p.terminal.fd >= 0) WriteSoon(p.terminal.fd, kEnterGraphics);
+    const int fd = gTerminalFd;
+    // Continued in the background, the shell's screen is left alone.
+    if (fd >= 0 && tcgetpgrp(fd) != getpgrp()) return;
+    if (gAlternateScreen != 0 && fd >= 0) WriteSoon(fd, kEnterGraphics);
     gContinued = 1;
 }
 
-void NoteResize() {
-    gResizes = gResizes + 1;
+void ForgetScreenForSignal() {
+    gContinued = 0;
+    gTerminalFd = -1;
+    gAlternateScreen = 0;
+    gErasePending = 0;
+    gShownForm = 0;
 }
 
 }  // namespace imglook

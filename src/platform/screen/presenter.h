@@ -4,7 +4,7 @@
 // Where the picture is drawn: not where the decoder stores into video memory,
 // but when the next key wait starts (PollKey and the failure prompt call
 // PresentScreen), so a whole picture goes out at once, and again on a resize.
-// The first switch to a graphics mode (SetVideoMode -> PresentModeSwitch)
+// The first switch to a graphics mode (SetVideoMode -> the mode-switched hook)
 // chooses the form and may query the terminal for up to half a second first.
 // See docs/DESIGN.md.
 #pragma once
@@ -14,17 +14,9 @@
 #include <string>
 
 #include "platform/screen/display_forms.h"
+#include "platform/screen/terminal_environment.h"
 
 namespace imglook {
-
-// TERM, TERM_PROGRAM, LC_TERMINAL, COLORTERM and whether TMUX is set.
-struct TerminalEnvironment {
-    std::string term;
-    std::string termProgram;
-    std::string lcTerminal;
-    std::string colorTerm;
-    bool tmux = false;
-};
 
 struct PresenterState {
     DisplayForm form = DisplayForm::Auto;   // as asked for
@@ -42,8 +34,10 @@ struct PresenterState {
     bool snapshotFailed = false;
     bool alternateScreen = false;  // the terminal shows its alternate screen
     bool erasePending = false;     // a picture whose form has an erase stands on it
-    bool textChanged = false;      // text written on the graphics screen since it was shown
 };
+
+// The run's presenter (kept with the run's state).
+PresenterState& Presenter();
 
 // The adapter has switched modes: a graphics mode takes the terminal's
 // alternate screen with the cursor hidden, the text mode gives it back and
@@ -63,7 +57,7 @@ void LeaveGraphicsForSignal();
 // safe in a signal handler.
 void ResumeScreenForSignal();
 
-// Notes that the terminal's size changed; safe in a signal handler.
-void NoteResize();
+// A new run: nothing kept for the signal handlers.
+void ForgetScreenForSignal();
 
 }  // namespace imglook

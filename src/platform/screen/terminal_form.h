@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "platform/os/terminal_replies.h"
+#include "platform/screen/display_forms.h"
 #include "platform/screen/forms/terminal_colours.h"
-#include "platform/screen/presenter.h"
+#include "platform/screen/terminal_environment.h"
 
 namespace imglook {
 

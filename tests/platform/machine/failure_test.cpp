@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "platform/machine/adapter.h"
-#include "platform/util/call_site.h"
 #include "platform/run/program.h"
+#include "platform/util/call_site.h"
 #include "support/run_harness.h"
 
 namespace imglook {
@@ -59,7 +59,7 @@ TEST(Failure, InGraphicsModeTheReportStandsOnTheSecondLine) {
     EXPECT_TRUE(screen.ends_with("\x1b[?25h\x1b[?1049l\x1b[H\x1b[2J"))
         << "back on the normal screen";
     EXPECT_EQ(Program().adapter.mode, VideoMode::Text80x25);
-    EXPECT_EQ(Program().screen.line, 1) << "the start-up text mode is set again, cleared";
+    EXPECT_EQ(Program().console.screen.line, 1) << "the start-up text mode is set again, cleared";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/machine/keyboard.h"
+#include "platform/machine/key_decoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/screen/forms/kitty.h"
 
-#include "platform/os/terminal.h"
+#include "platform/util/sequences.h"
 #include "platform/screen/forms/base64.h"
 #include "platform/screen/forms/png.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "platform/os/libraries.h"
-#include "platform/os/terminal.h"
+#include "platform/util/sequences.h"
 
 namespace imglook {
 namespace {

@@ -5,7 +5,7 @@
 #include <bit>
 #include <string_view>
 
-#include "platform/os/terminal.h"
+#include "platform/util/sequences.h"
 
 namespace imglook {
 namespace {

@@ -1,0 +1,130 @@
+#include "platform/machine/key_decoding.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "platform/os/terminal_replies.h"
+#include "platform/util/utf8.h"
+
+namespace imglook {
+namespace {
+
+constexpr uint8_t kEsc = 0x1B;
+constexpr size_t kMaxSequence = 32;
+
+std::string ExtendedKey(uint8_t scanCode) {
+    return std::string{'\0', static_cast<char>(scanCode)};
+}
+
+// Scan codes of ESC [ n ~ sequences, by n.
+uint8_t TildeKeyCode(int n) {
+    constexpr std::array<std::pair<int, uint8_t>, 20> kCodes{{
+        {1, 0x47},  {2, 0x52},  {3, 0x53},  {4, 0x4F},  {5, 0x49},  {6, 0x51},  {7, 0x47},
+        {8, 0x4F},  {11, 0x3B}, {12, 0x3C}, {13, 0x3D}, {14, 0x3E}, {15, 0x3F}, {17, 0x40},
+        {18, 0x41}, {19, 0x42}, {20, 0x43}, {21, 0x44}, {23, 0x85}, {24, 0x86},
+    }};
+    for (const auto& [number, code] : kCodes) {
+        if (number == n) return code;
+    }
+    return 0;
+}
+
+// Scan codes of sequences ending in a letter (ESC [ A, ESC O P, ...).
+uint8_t LetterKeyCode(uint8_t final) {
+    switch (final) {
+        case 'A':
+            return 0x48;
+        case 'B':
+            return 0x50;
+        case 'C':
+            return 0x4D;
+        case 'D':
+            return 0x4B;
+        case 'H':
+            return 0x47;
+        case 'F':
+            return 0x4F;
+        case 'P':
+            return 0x3B;
+        case 'Q':
+            return 0x3C;
+        case 'R':
+            return 0x3D;
+        case 'S':
+            return 0x3E;
+        default:
+            return 0;
+    }
+}
+
+// ESC [ parameters intermediates final.
+DecodedKey DecodeCsi(std::span<const uint8_t> bytes, bool complete) {
+    // The Linux console sends F1 to F5 as ESC [ [ A to ESC [ [ E.
+    if (bytes.size() >= 3 && bytes[2] == '[') {
+        if (bytes.size() == 3) return complete ? DecodedKey{3, ExtendedKey(0)} : DecodedKey{};
+        const uint8_t f = bytes[3];
+        const uint8_t code = f >= 'A' && f <= 'E' ? static_cast<uint8_t>(0x3B + (f - 'A')) : 0;
+        return {4, ExtendedKey(code)};
+    }
+    int firstNumber = 0;
+    bool inFirst = true;
+    bool plain = true;  // only digits and ';' so far
+    for (size_t i = 2; i < bytes.size(); ++i) {
+        const uint8_t b = bytes[i];
+        if (i >= kMaxSequence) return {i, ExtendedKey(0)};
+        if (b >= 0x40 && b <= 0x7E) {
+            uint8_t code = 0;
+            if (plain && b == '~')
+                code = TildeKeyCode(firstNumber);
+            else if (plain)
+                code = LetterKeyCode(b);
+            return {i + 1, ExtendedKey(code)};
+        }
+        if (b >= '0' && b <= '9') {
+            if (inFirst && firstNumber < 1000) firstNumber = firstNumber * 10 + (b - '0');
+        } else if (b == ';') {
+            inFirst = false;
+        } else if (b >= 0x20 && b <= 0x3F) {
+            plain = false;
+        } else {
+            return {i, ExtendedKey(0)};  // broken off by a byte that belongs to no sequence
+        }
+    }
+    return complete ? DecodedKey{bytes.size(), ExtendedKey(0)} : DecodedKey{};
+}
+
+// A character in UTF-8 is one key, its first byte; a broken one ends where
+// it breaks.
+DecodedKey DecodeCharacter(std::span<const uint8_t> bytes, bool complete) {
+    const Utf8Start start = StartOfCharacter(bytes);
+    const std::string key(1, static_cast<char>(bytes[0]));
+    if (start.fitting == bytes.size() && start.fitting < start.length && !complete) return {};
+    return {std::max<size_t>(start.fitting, 1), key};
+}
+
+}  // namespace
+
+DecodedKey DecodeKey(std::span<const uint8_t> bytes, bool complete) {
+    if (bytes.empty()) return {};
+    if (bytes[0] != kEsc) return DecodeCharacter(bytes, complete);
+    const std::string_view text = TextOf(bytes);
+    const long reply = ReplyLength(text);
+    if (reply > 0) return {static_cast<size_t>(reply), "", true};
+    if (reply < 0 && !complete) return {};
+    // A reply cut off for good: what came of it is no key either.
+    if (reply < 0 && ReplyBegun(text)) return {bytes.size(), "", true};
+    if (bytes.size() == 1) return complete ? DecodedKey{1, "\x1b"} : DecodedKey{};
+    const uint8_t second = bytes[1];
+    if (second == kEsc) return {1, "\x1b"};
+    if (second == '[') return DecodeCsi(bytes, complete);
+    if (second == 'O') {
+        if (bytes.size() == 2) return complete ? DecodedKey{2, ExtendedKey(0)} : DecodedKey{};
+        const uint8_t final = bytes[2];
+        if (final < 0x40 || final > 0x7E) return {2, ExtendedKey(0)};
+        return {3, ExtendedKey(LetterKeyCode(final))};
+    }
+    return {2, ExtendedKey(0)};
+}
+
+}  // namespace imglook

@@ -1,0 +1,54 @@
+#include "platform/os/output_channel.h"
+
+#include "platform/os/hooks.h"
+#include "platform/os/terminal_settings.h"
+#include "platform/os/write_all.h"
+
+namespace imglook {
+namespace {
+
+constexpr size_t kFlushThreshold = 1 << 16;
+// How long a terminal that has stopped reading may hold a write up.
+constexpr int kWriteStallMs = 2000;
+
+}  // namespace
+
+void ChannelWrite(OutputChannel& channel, std::string_view bytes) {
+    if (!channel.Connected()) return;
+    channel.pending.append(bytes);
+    if (channel.pending.size() >= kFlushThreshold) ChannelFlush(channel);
+}
+
+void ChannelFlush(OutputChannel& channel) {
+    if (channel.pending.empty()) return;
+    std::string bytes;
+    bytes.swap(channel.pending);
+    if (channel.lost) return;
+    if (channel.capture != nullptr) {
+        channel.capture->append(bytes);
+        return;
+    }
+    if (channel.fd >= 0 && !WriteAll(channel.fd, bytes, kWriteStallMs)) {
+        channel.lost = true;
+        OutputLost();
+    }
+}
+
+void FlushOutput() {
+    Outputs& o = RunOutputs();
+    ChannelFlush(o.terminal);
+    ChannelFlush(o.redirect);
+    ChannelFlush(o.errors);
+}
+
+void TellUser(std::string_view line) {
+    Outputs& o = RunOutputs();
+    if (Session().errorsAreTerminal) {
+        o.heldErrors += line;
+        return;
+    }
+    ChannelWrite(o.errors, line);
+    ChannelFlush(o.errors);
+}
+
+}  // namespace imglook

@@ -1,0 +1,46 @@
+// The process's output streams: the screen's terminal, standard output when it
+// is not the screen, and standard error. Writes are collected and sent on flush.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace imglook {
+
+// One output stream: a file descriptor, or a string in tests.
+struct OutputChannel {
+    int fd = -1;
+    std::string* capture = nullptr;
+    std::string pending;
+    bool lost = false;  // a write failed; nothing more goes there
+
+    bool Connected() const { return !lost && (fd >= 0 || capture != nullptr); }
+};
+
+struct Outputs {
+    OutputChannel terminal;  // the screen's terminal
+    OutputChannel redirect;  // standard output when it is not the screen
+    OutputChannel errors;    // standard error, for what goes wrong beside the run
+    // Lines for a standard error that is the terminal, where the screen would
+    // cover them: written once the terminal is as it was found.
+    std::string heldErrors;
+};
+
+// The run's output streams (kept with the run's state).
+Outputs& RunOutputs();
+
+void ChannelWrite(OutputChannel& channel, std::string_view bytes);
+
+// Sends what the channel holds. A write that fails marks the channel lost and
+// ends the run (the output-lost hook).
+void ChannelFlush(OutputChannel& channel);
+
+// Sends everything written so far to the screen's terminal, standard output
+// and standard error.
+void FlushOutput();
+
+// A line for the user on standard error: written now where standard error is
+// not the terminal, else held until the terminal is as it was found.
+void TellUser(std::string_view line);
+
+}  // namespace imglook
