@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "platform/machine/key_decoding.h"
-#include "platform/screen/terminal_form.h"
+#include "platform/screen/known_terminals.h"
+#include "platform/screen/terminal_query.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace imglook;

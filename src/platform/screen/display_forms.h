@@ -1,7 +1,8 @@
 // The forms the picture can take on a terminal, one row each: the name that
-// IMGLOOK_DISPLAY gives it, how it is drawn and how it is taken off again.
-// A new form is an enumerator and a row; --help, the presenter and the
-// signal-time clean-up all read the table.
+// IMGLOOK_DISPLAY gives it, how it is drawn and how it is taken off again,
+// what it needs the terminal query for and what it gives way to. A new form
+// is an enumerator and a row; --help, the presenter and the signal-time
+// clean-up all read the table.
 #pragma once
 
 #include <array>
@@ -22,6 +23,15 @@ namespace imglook {
 
 enum class DisplayForm : uint8_t { Auto, Kitty, Iterm, Sixel, Symbols, None };
 
+// What a form needs the terminal query for. The presenter sends the query
+// only when a need is not settled otherwise.
+enum QueryNeed : uint8_t {
+    kNeedsCellSize = 1,        // a cell's pixels, unless the terminal's size gives them
+    kNeedsColours = 2,         // the version, unless the environment vouches for true colour
+    kNeedsForm = 4,            // what the terminal draws, to pick the form (auto)
+    kNeedsLargestGraphic = 8,  // the largest picture the terminal takes (sixel)
+};
+
 struct DisplayFormRow {
     DisplayForm form;
     std::string_view name;  // the value of IMGLOOK_DISPLAY
@@ -38,15 +48,22 @@ struct DisplayFormRow {
     // Loads the library the form draws with, once it is chosen; false when
     // that cannot be loaded. Null when it needs none.
     bool (*ready)();
+    uint8_t queryNeeds;  // QueryNeed flags; 0 when the form never asks
+    // The form drawn instead when ready() fails; one that needs no library.
+    DisplayForm fallback;
 };
 
 inline constexpr std::array<DisplayFormRow, 6> kDisplayForms{{
-    {DisplayForm::Auto, "auto", nullptr, "", 0, nullptr},
-    {DisplayForm::Kitty, "kitty", DrawKitty, kKittyDelete, 0, PngReady},
-    {DisplayForm::Iterm, "iterm", DrawIterm, "", 0, PngReady},
-    {DisplayForm::Sixel, "sixel", DrawSixel, "", 6, SixelReady},
-    {DisplayForm::Symbols, "symbols", DrawSymbols, "", 0, nullptr},
-    {DisplayForm::None, "none", nullptr, "", 0, nullptr},
+    {DisplayForm::Auto, "auto", nullptr, "", 0, nullptr, kNeedsForm | kNeedsCellSize,
+     DisplayForm::Auto},
+    {DisplayForm::Kitty, "kitty", DrawKitty, kKittyDelete, 0, PngReady, kNeedsCellSize,
+     DisplayForm::Symbols},
+    {DisplayForm::Iterm, "iterm", DrawIterm, "", 0, PngReady, kNeedsCellSize, DisplayForm::Symbols},
+    {DisplayForm::Sixel, "sixel", DrawSixel, "", 6, SixelReady,
+     kNeedsLargestGraphic | kNeedsCellSize, DisplayForm::Symbols},
+    {DisplayForm::Symbols, "symbols", DrawSymbols, "", 0, nullptr, kNeedsColours | kNeedsCellSize,
+     DisplayForm::Symbols},
+    {DisplayForm::None, "none", nullptr, "", 0, nullptr, 0, DisplayForm::None},
 }};
 
 static_assert(
@@ -57,6 +74,15 @@ static_assert(
         return true;
     }(),
     "kDisplayForms has one row per DisplayForm, in its order");
+
+static_assert(
+    [] {
+        for (const DisplayFormRow& row : kDisplayForms) {
+            if (kDisplayForms[static_cast<size_t>(row.fallback)].ready != nullptr) return false;
+        }
+        return true;
+    }(),
+    "a form falls back to one that needs no library");
 
 constexpr const DisplayFormRow& FormRow(DisplayForm form) {
     return kDisplayForms[static_cast<size_t>(form)];

@@ -25,8 +25,9 @@
 #include "platform/os/write_all.h"
 #include "platform/screen/forms/png.h"
 #include "platform/screen/forms/terminal_colours.h"
+#include "platform/screen/known_terminals.h"
 #include "platform/screen/picture_box.h"
-#include "platform/screen/terminal_form.h"
+#include "platform/screen/terminal_query.h"
 #include "platform/util/sequences.h"
 #include "platform/util/utf8.h"
 
@@ -121,24 +122,24 @@ void ChooseForm(PresenterState& s) {
     const bool pixelsKnown =
         size.ws_xpixel > 0 && size.ws_ypixel > 0 &&
         PlausibleCell(size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row);
-    // Symbols need the version for their colours unless the environment
-    // settles them; sixel needs the largest graphic.
     const bool coloursKnown = ChooseSymbolColours(s.environment, "") == SymbolColours::TrueColour;
-    const bool query = Session().keyboardIsTerminal && !s.environment.tmux &&
-                       s.form != DisplayForm::None &&
-                       (s.form == DisplayForm::Auto || s.form == DisplayForm::Sixel ||
-                        (s.form == DisplayForm::Symbols && !coloursKnown) || !pixelsKnown);
+    // The query only for what the form needs and nothing else settles.
+    const uint8_t needs = FormRow(s.form).queryNeeds;
+    const bool cellSizeNeeded = (needs & kNeedsCellSize) != 0 && !pixelsKnown;
+    const bool query = Session().keyboardIsTerminal && !QueryForbidden(s.environment) &&
+                       (cellSizeNeeded || ((needs & kNeedsColours) != 0 && !coloursKnown) ||
+                        (needs & (kNeedsForm | kNeedsLargestGraphic)) != 0);
     TerminalReplies replies;
-    if (query) replies = QueryTerminal(!pixelsKnown);
+    if (query) replies = QueryTerminal(cellSizeNeeded);
     std::tie(s.cellWidth, s.cellHeight) = RepliedCellSize(replies);
     s.maxGraphicWidth = replies.maxGraphicWidth;
     s.maxGraphicHeight = replies.maxGraphicHeight;
     s.version = replies.version;
     s.shown = s.form == DisplayForm::Auto ? ChooseDisplayForm(s.environment, replies) : s.form;
     // A form whose library cannot be loaded (a broken installation) gives way
-    // to block symbols, which need none.
+    // to one that needs none.
     const auto ready = FormRow(s.shown).ready;
-    if (ready != nullptr && !ready()) s.shown = DisplayForm::Symbols;
+    if (ready != nullptr && !ready()) s.shown = FormRow(s.shown).fallback;
 }
 
 // The terminal's size in cells; a cell's pixels from TIOCGWINSZ, else as last

@@ -1,5 +1,6 @@
-// Which picture form a terminal gets: from the environment and the replies to
-// one query (version, sixel registers, device attributes, cell size).
+// The one query a run may send the terminal (version, sixel registers and
+// geometry, cell size, device attributes) and the replies taken out of what
+// the keyboard reads meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +10,6 @@
 #include <vector>
 
 #include "platform/os/terminal_replies.h"
-#include "platform/screen/display_forms.h"
-#include "platform/screen/forms/terminal_colours.h"
-#include "platform/screen/terminal_environment.h"
 
 namespace imglook {
 
@@ -46,11 +44,5 @@ bool PlausibleCell(int width, int height);
 // bytes waits in partial for more.
 bool TakeReplies(std::string& partial, std::string_view bytes, TerminalReplies& replies,
                  std::vector<uint8_t>& keys);
-
-DisplayForm ChooseDisplayForm(const TerminalEnvironment& env, const TerminalReplies& replies);
-
-// The colours of the symbols: true colour where the environment or the
-// version says it works, 256 where only that is known, else 16.
-SymbolColours ChooseSymbolColours(const TerminalEnvironment& env, std::string_view version);
 
 }  // namespace imglook

@@ -1,13 +1,9 @@
-#include "platform/screen/terminal_form.h"
+#include "platform/screen/terminal_query.h"
 
 #include <algorithm>
 
 namespace imglook {
 namespace {
-
-bool Contains(std::string_view text, std::string_view part) {
-    return text.find(part) != std::string_view::npos;
-}
 
 std::vector<int> Numbers(std::string_view params) {
     std::vector<int> numbers;
@@ -94,47 +90,6 @@ bool TakeReplies(std::string& partial, std::string_view bytes, TerminalReplies& 
     }
     partial = std::string(text);
     return done;
-}
-
-DisplayForm ChooseDisplayForm(const TerminalEnvironment& env, const TerminalReplies& r) {
-    const std::string& v = r.version;
-    if (env.tmux || env.term.starts_with("tmux") || env.term.starts_with("screen")) {
-        return DisplayForm::Symbols;
-    }
-    if (env.term == "xterm-kitty" || Contains(v, "kitty") || env.termProgram == "ghostty" ||
-        Contains(v, "ghostty")) {
-        return DisplayForm::Kitty;
-    }
-    if (env.termProgram == "iTerm.app" || env.lcTerminal == "iTerm2" || Contains(v, "iTerm2") ||
-        env.termProgram == "WezTerm" || Contains(v, "WezTerm")) {
-        return DisplayForm::Iterm;
-    }
-    const bool sixelAttribute =
-        std::find(r.attributes.begin(), r.attributes.end(), 4) != r.attributes.end();
-    if (sixelAttribute || r.sixelRegisters > 0) return DisplayForm::Sixel;
-    return DisplayForm::Symbols;
-}
-
-SymbolColours ChooseSymbolColours(const TerminalEnvironment& env, std::string_view version) {
-    // GNU screen (4.x) knows no true colour and draws what it does not know
-    // wrongly; tmux turns true colour into what the terminal outside shows.
-    const bool screen = !env.tmux && env.term.starts_with("screen");
-    if (!screen) {
-        if (env.colorTerm == "truecolor" || env.colorTerm == "24bit") {
-            return SymbolColours::TrueColour;
-        }
-        for (const std::string_view name : {"XTerm(", "kitty", "foot", "WezTerm", "iTerm2",
-                                            "mlterm", "VTE", "Konsole", "contour", "ghostty"}) {
-            if (version.starts_with(name)) return SymbolColours::TrueColour;
-        }
-        for (const std::string_view name :
-             {"xterm-kitty", "alacritty", "foot", "wezterm", "contour", "xterm-ghostty"}) {
-            if (env.term.starts_with(name)) return SymbolColours::TrueColour;
-        }
-        if (env.term.ends_with("-direct")) return SymbolColours::TrueColour;
-    }
-    if (env.tmux || Contains(env.term, "256color")) return SymbolColours::Indexed256;
-    return SymbolColours::Indexed16;
 }
 
 }  // namespace imglook

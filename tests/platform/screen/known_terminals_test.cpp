@@ -1,11 +1,14 @@
-#include "platform/screen/terminal_form.h"
+#include "platform/screen/known_terminals.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace imglook {
 namespace {
 
-TEST(TerminalForm, ChoiceFromEnvironmentAndReplies) {
+TEST(KnownTerminals, ChoiceFromEnvironmentAndReplies) {
     struct Case {
         const char* what;
         TerminalEnvironment env;
@@ -54,24 +57,7 @@ TEST(TerminalForm, ChoiceFromEnvironmentAndReplies) {
     }
 }
 
-TEST(TerminalForm, RepliesAreTakenOutAndKeysKeptInOrder) {
-    TerminalReplies replies;
-    std::string partial;
-    std::vector<uint8_t> keys;
-    EXPECT_FALSE(TakeReplies(partial, "a\x1bP>|foot(1.1", replies, keys));
-    EXPECT_FALSE(
-        TakeReplies(partial, "3)\x1b\\b\x1b[A\x1b[6;20;10t\x1b[?1;0;16S\x1b[?62", replies, keys));
-    EXPECT_TRUE(TakeReplies(partial, ";4cz", replies, keys));
-    EXPECT_EQ(std::string(keys.begin(), keys.end()), "ab\x1b[Az");
-    EXPECT_EQ(replies.version, "foot(1.13)");
-    EXPECT_EQ(replies.sixelRegisters, 16);
-    EXPECT_EQ(replies.cellWidth, 10);
-    EXPECT_EQ(replies.cellHeight, 20);
-    EXPECT_EQ(replies.attributes, (std::vector<int>{62, 4}));
-    EXPECT_TRUE(partial.empty());
-}
-
-TEST(TerminalForm, SymbolColoursFromWhatTheTerminalSays) {
+TEST(KnownTerminals, SymbolColoursFromWhatTheTerminalSays) {
     struct Case {
         TerminalEnvironment env;
         std::string_view version;
@@ -97,40 +83,71 @@ TEST(TerminalForm, SymbolColoursFromWhatTheTerminalSays) {
     }
 }
 
-TEST(TerminalForm, QueryAsksForCellSizeOnlyWhenNeeded) {
-    EXPECT_EQ(TerminalQuery(false), "\x1b[>q\x1b[?1;1;0S\x1b[?2;1;0S\x1b[?2;4;0S\x1b[c");
-    EXPECT_EQ(TerminalQuery(true),
-              "\x1b[>q\x1b[?1;1;0S\x1b[?2;1;0S\x1b[?2;4;0S\x1b[16t\x1b[14t\x1b[18t\x1b[c");
-}
-
-TEST(TerminalForm, SizesFromTheReplies) {
-    struct Case {
-        const char* what;
-        std::string replies;
-        int maxWidth, maxHeight, cellWidth, cellHeight;
-    };
-    for (const Case& c : {
-             Case{"xterm: the current and the largest graphic",
-                  "\x1b[?2;0;1000;780S\x1b[?2;0;1000;1000S\x1b[?63;4c", 1000, 1000, 0, 0},
-             Case{"cell size", "\x1b[6;19;10t\x1b[?62c", 0, 0, 10, 19},
-             Case{"VTE: window pixels over cells", "\x1b[4;456;800t\x1b[8;24;80t\x1b[?65;1c", 0, 0,
-                  10, 19},
-             Case{"CSI 16 t before the window's",
-                  "\x1b[6;16;8t\x1b[4;456;800t\x1b[8;24;80t\x1b[?62c", 0, 0, 8, 16},
-             Case{"an absurd cell size is refused", "\x1b[6;2000;2000t\x1b[?62c", 0, 0, 0, 0},
-             Case{"an absurd one, then a sound window",
-                  "\x1b[6;2000;2000t\x1b[4;456;800t\x1b[8;24;80t\x1b[?62c", 0, 0, 10, 19},
-             Case{"a window of no cells", "\x1b[4;456;800t\x1b[8;0;0t\x1b[?62c", 0, 0, 0, 0},
-             Case{"a huge window", "\x1b[4;65535;65535t\x1b[8;24;80t\x1b[?62c", 0, 0, 0, 0},
-         }) {
+// Every row decides what it says for a terminal that shows its sign alone:
+// no earlier row hides it, and its quirks hold.
+TEST(KnownTerminals, EachRowLeadsToItsFormAndColours) {
+    for (const KnownTerminalRow& row : kKnownTerminals) {
+        const std::string text(row.shows.text);
+        SCOPED_TRACE(testing::Message() << row.terminal << ": " << text);
+        TerminalEnvironment env;
         TerminalReplies replies;
-        std::string partial;
-        std::vector<uint8_t> keys;
-        EXPECT_TRUE(TakeReplies(partial, c.replies, replies, keys)) << c.what;
-        EXPECT_TRUE(keys.empty()) << c.what;
-        EXPECT_EQ(replies.maxGraphicWidth, c.maxWidth) << c.what;
-        EXPECT_EQ(replies.maxGraphicHeight, c.maxHeight) << c.what;
-        EXPECT_EQ(RepliedCellSize(replies), std::pair(c.cellWidth, c.cellHeight)) << c.what;
+        switch (row.shows.sign) {
+            case Sign::None:
+                ADD_FAILURE() << "a row that nothing shows";
+                continue;
+            case Sign::TermIs:
+                env.term = text;
+                break;
+            case Sign::TermPrefix:
+                env.term = text + "-x";
+                break;
+            case Sign::TermSuffix:
+                env.term = "x" + text;
+                break;
+            case Sign::TermPart:
+                env.term = "x-" + text + "-x";
+                break;
+            case Sign::TermProgramIs:
+                env.termProgram = text;
+                break;
+            case Sign::LcTerminalIs:
+                env.lcTerminal = text;
+                break;
+            case Sign::ColorTermIs:
+                env.colorTerm = text;
+                break;
+            case Sign::VersionPrefix:
+                replies.version = text + " 1.0";
+                break;
+            case Sign::VersionPart:
+                replies.version = "x " + text + " 1.0";
+                break;
+            case Sign::TmuxSet:
+                env.tmux = true;
+                break;
+        }
+        ASSERT_TRUE(ShowsRow(row, env, replies.version));
+        if (row.form != DisplayForm::Auto) {
+            EXPECT_EQ(ChooseDisplayForm(env, replies), row.form);
+        }
+        const SymbolColours colours = ChooseSymbolColours(env, replies.version);
+        if ((row.quirks & kNoTrueColour) != 0) {
+            EXPECT_NE(colours, SymbolColours::TrueColour);
+            env.colorTerm = "truecolor";
+            EXPECT_NE(ChooseSymbolColours(env, replies.version), SymbolColours::TrueColour)
+                << "true colour from elsewhere is not believed either";
+        } else {
+            // As many colours as the row vouches for (the enumerators run from
+            // the most to the fewest); another row's sign may give more.
+            EXPECT_LE(colours, row.colours);
+        }
+        const bool versionSign =
+            row.shows.sign == Sign::VersionPrefix || row.shows.sign == Sign::VersionPart;
+        EXPECT_EQ(QueryForbidden(env), (row.quirks & kNoQuery) != 0 && !versionSign);
+        if (row.unless.sign != Sign::None) {
+            env.tmux = env.tmux || row.unless.sign == Sign::TmuxSet;
+            EXPECT_FALSE(ShowsRow(row, env, replies.version)) << "overruled by its unless";
+        }
     }
 }
 

@@ -1,0 +1,124 @@
+// The terminals this program knows, one row per sign that shows one, and
+// what each sign implies: the form `auto` picks, how many colours the symbols
+// may use, and the quirks. A new terminal, or a new way to recognise one, is
+// a row; the choices below read the whole table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/screen/display_forms.h"
+#include "platform/screen/forms/terminal_colours.h"
+#include "platform/screen/terminal_environment.h"
+#include "platform/screen/terminal_query.h"
+
+namespace imglook {
+
+// Where a terminal shows itself; each takes the row's text but TmuxSet.
+enum class Sign : uint8_t {
+    None,           // never shows (a row's `unless` when it has none)
+    TermIs,         // TERM is the text
+    TermPrefix,     // TERM begins with it
+    TermSuffix,     // TERM ends with it
+    TermPart,       // TERM contains it
+    TermProgramIs,  // TERM_PROGRAM is it
+    LcTerminalIs,   // LC_TERMINAL is it
+    ColorTermIs,    // COLORTERM is it
+    VersionPrefix,  // the version that the query's reply gives begins with it
+    VersionPart,    // that version contains it
+    TmuxSet,        // TMUX is set: the run is inside tmux
+};
+
+// What a sign implies beyond the form and the colours.
+enum TerminalQuirk : uint8_t {
+    kNoQuery = 1,       // the terminal query is never sent: its replies would go astray
+    kNoTrueColour = 2,  // true colour, whoever vouches for it, is not believed
+};
+
+struct Recognition {
+    Sign sign = Sign::None;
+    std::string_view text = {};
+};
+
+struct KnownTerminalRow {
+    std::string_view terminal;  // whose sign it is, for readers and test messages
+    Recognition shows;
+    Recognition unless;  // a sign that overrules this one
+    // The form `auto` picks; Auto when the sign says nothing about it. The
+    // first row that names one decides, so the multiplexers come first.
+    DisplayForm form = DisplayForm::Auto;
+    // The most colours the symbols may use on this sign's word; Indexed16
+    // when it vouches for nothing beyond the 16 named ones.
+    SymbolColours colours = SymbolColours::Indexed16;
+    uint8_t quirks = 0;  // TerminalQuirk flags
+};
+
+// clang-format off
+inline constexpr auto kKnownTerminals = std::to_array<KnownTerminalRow>({
+    // Multiplexers: the picture is symbols unless IMGLOOK_DISPLAY names
+    // another form. tmux turns true colour into what the terminal outside it
+    // shows, and passes no query through.
+    {"tmux", {Sign::TmuxSet}, {}, DisplayForm::Symbols, SymbolColours::Indexed256, kNoQuery},
+    {"tmux", {Sign::TermPrefix, "tmux"}, {}, DisplayForm::Symbols},
+    // GNU screen (4.x) knows no true colour and draws what it does not know
+    // wrongly; tmux may run with TERM=screen.
+    {"GNU screen", {Sign::TermPrefix, "screen"}, {Sign::TmuxSet}, DisplayForm::Symbols,
+        SymbolColours::Indexed16, kNoTrueColour},
+    // Kitty graphics.
+    {"kitty", {Sign::TermIs, "xterm-kitty"}, {}, DisplayForm::Kitty},
+    {"kitty", {Sign::TermPrefix, "xterm-kitty"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
+    {"kitty", {Sign::VersionPart, "kitty"}, {}, DisplayForm::Kitty},
+    {"kitty", {Sign::VersionPrefix, "kitty"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
+    {"ghostty", {Sign::TermProgramIs, "ghostty"}, {}, DisplayForm::Kitty},
+    {"ghostty", {Sign::VersionPart, "ghostty"}, {}, DisplayForm::Kitty},
+    {"ghostty", {Sign::VersionPrefix, "ghostty"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
+    {"ghostty", {Sign::TermPrefix, "xterm-ghostty"}, {}, DisplayForm::Auto,
+        SymbolColours::TrueColour},
+    // iTerm2 inline images.
+    {"iTerm2", {Sign::TermProgramIs, "iTerm.app"}, {}, DisplayForm::Iterm},
+    {"iTerm2", {Sign::LcTerminalIs, "iTerm2"}, {}, DisplayForm::Iterm},
+    {"iTerm2", {Sign::VersionPart, "iTerm2"}, {}, DisplayForm::Iterm},
+    {"iTerm2", {Sign::VersionPrefix, "iTerm2"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
+    {"WezTerm", {Sign::TermProgramIs, "WezTerm"}, {}, DisplayForm::Iterm},
+    {"WezTerm", {Sign::VersionPart, "WezTerm"}, {}, DisplayForm::Iterm},
+    {"WezTerm", {Sign::VersionPrefix, "WezTerm"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
+    {"WezTerm", {Sign::TermPrefix, "wezterm"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
+    // True colour by name; the form comes from what the replies say they draw.
+    {"xterm", {Sign::VersionPrefix, "XTerm("}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
+    {"foot", {Sign::VersionPrefix, "foot"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
+    {"foot", {Sign::TermPrefix, "foot"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
+    {"mlterm", {Sign::VersionPrefix, "mlterm"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
+    {"VTE", {Sign::VersionPrefix, "VTE"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
+    {"Konsole", {Sign::VersionPrefix, "Konsole"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
+    {"contour", {Sign::VersionPrefix, "contour"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
+    {"contour", {Sign::TermPrefix, "contour"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
+    {"Alacritty", {Sign::TermPrefix, "alacritty"}, {}, DisplayForm::Auto,
+        SymbolColours::TrueColour},
+    // Any terminal whose environment says how many colours it shows.
+    {"direct colour", {Sign::TermSuffix, "-direct"}, {}, DisplayForm::Auto,
+        SymbolColours::TrueColour},
+    {"true colour", {Sign::ColorTermIs, "truecolor"}, {}, DisplayForm::Auto,
+        SymbolColours::TrueColour},
+    {"true colour", {Sign::ColorTermIs, "24bit"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
+    {"256 colours", {Sign::TermPart, "256color"}, {}, DisplayForm::Auto, SymbolColours::Indexed256},
+});
+// clang-format on
+
+// Whether the terminal shows the row's sign, and not its `unless`; version is
+// the terminal's reply to the query, empty when it gave none.
+bool ShowsRow(const KnownTerminalRow& row, const TerminalEnvironment& env,
+              std::string_view version);
+
+// The form that `auto` picks: the first row that names one, else sixel when
+// the replies say the terminal draws it, else symbols.
+DisplayForm ChooseDisplayForm(const TerminalEnvironment& env, const TerminalReplies& replies);
+
+// The colours of the symbols: the most that a row vouches for (true colour
+// not believed where a row has kNoTrueColour), else 16.
+SymbolColours ChooseSymbolColours(const TerminalEnvironment& env, std::string_view version);
+
+// Whether the environment forbids the terminal query (a row with kNoQuery).
+bool QueryForbidden(const TerminalEnvironment& env);
+
+}  // namespace imglook
