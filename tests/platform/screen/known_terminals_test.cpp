@@ -46,6 +46,27 @@ TEST(KnownTerminals, ChoiceFromEnvironmentAndReplies) {
         {"tmux", {"tmux-256color", "tmux", "", "", true}, "\x1b[?62;4c", DisplayForm::Symbols},
         {"screen", {"screen", "", "", "", false}, "", DisplayForm::Symbols},
         {"no reply at all", {"xterm", "", "", "", false}, "", DisplayForm::Symbols},
+        {"ghostty", {"xterm-ghostty", "ghostty", "", "truecolor", false}, "", DisplayForm::Kitty},
+        {"ghostty by version",
+         {"xterm-256color", "", "", "", false},
+         "\x1bP>|ghostty 1.1.0\x1b\\\x1b[?62;22c",
+         DisplayForm::Kitty},
+        {"iTerm2 over ssh: LC_TERMINAL alone",
+         {"xterm", "", "iTerm2", "", false},
+         "",
+         DisplayForm::Iterm},
+        {"Konsole with sixel",
+         {"xterm-256color", "", "", "truecolor", false},
+         "\x1bP>|Konsole 24.02\x1b\\\x1b[?62;4c",
+         DisplayForm::Sixel},
+        {"VTE, no sixel",
+         {"xterm-256color", "", "", "truecolor", false},
+         "\x1bP>|VTE(7600)\x1b\\\x1b[?65;1;9c",
+         DisplayForm::Symbols},
+        {"GNU screen, whatever runs outside it",
+         {"screen.xterm-256color", "", "", "", false},
+         "\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;4c",
+         DisplayForm::Symbols},
     };
     for (const Case& c : cases) {
         TerminalReplies replies;
@@ -77,6 +98,22 @@ TEST(KnownTerminals, SymbolColoursFromWhatTheTerminalSays) {
              // GNU screen knows no true colour, whatever the terminal outside says.
              Case{{"screen", "", "", "truecolor", false}, "", SymbolColours::Indexed16},
              Case{{"screen.xterm-256color", "", "", "", false}, "", SymbolColours::Indexed256},
+             Case{{"xterm", "", "", "24bit", false}, "", SymbolColours::TrueColour},
+             Case{{"xterm-direct", "", "", "", false}, "", SymbolColours::TrueColour},
+             Case{{"xterm-ghostty", "", "", "", false}, "", SymbolColours::TrueColour},
+             Case{{"wezterm", "", "", "", false}, "", SymbolColours::TrueColour},
+             Case{{"foot-extra", "", "", "", false}, "", SymbolColours::TrueColour},
+             Case{{"contour", "", "", "", false}, "", SymbolColours::TrueColour},
+             Case{
+                 {"xterm-256color", "", "", "", false}, "Konsole 24.02", SymbolColours::TrueColour},
+             Case{{"xterm-256color", "", "", "", false}, "VTE(7600)", SymbolColours::TrueColour},
+             Case{{"xterm", "", "", "", false}, "mlterm(3.9.3)", SymbolColours::TrueColour},
+             // iTerm2 names itself by TERM_PROGRAM, but vouches for true colour
+             // only by its version or COLORTERM.
+             Case{{"xterm", "iTerm.app", "iTerm2", "", false}, "", SymbolColours::Indexed16},
+             Case{{"xterm", "", "", "", false}, "iTerm2 3.5.0", SymbolColours::TrueColour},
+             // Inside screen, a terminal's own name vouches for nothing.
+             Case{{"screen", "", "", "", false}, "XTerm(379)", SymbolColours::Indexed16},
          }) {
         EXPECT_EQ(ChooseSymbolColours(c.env, c.version), c.colours)
             << c.env.term << " " << c.env.colorTerm << " " << c.version;
