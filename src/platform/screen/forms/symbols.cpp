@@ -91,31 +91,32 @@ FineColour Mean(const FineColour* colours, unsigned mask, bool inMask) {
             (blue * inverse + 32768) >> 16};
 }
 
-void AppendColour(std::string& out, bool foreground, const SentColour& c, SymbolColours colours) {
+void AppendColour(std::string& out, bool foreground, uint32_t code, SymbolColours colours) {
     switch (colours) {
         case SymbolColours::TrueColour:
             out += foreground ? "38;2;" : "48;2;";
-            AppendNumber(out, c.code >> 16);
+            AppendNumber(out, code >> 16);
             out += ';';
-            AppendNumber(out, c.code >> 8 & 255);
+            AppendNumber(out, code >> 8 & 255);
             out += ';';
-            AppendNumber(out, c.code & 255);
+            AppendNumber(out, code & 255);
             break;
         case SymbolColours::Indexed256:
             out += foreground ? "38;5;" : "48;5;";
-            AppendNumber(out, c.code);
+            AppendNumber(out, code);
             break;
         case SymbolColours::Indexed16:
-            AppendNumber(out, (foreground ? 30 : 40) + (c.code >= 8 ? 60 : 0) + c.code % 8);
+            AppendNumber(out, (foreground ? 30 : 40) + (code >= 8 ? 60 : 0) + code % 8);
             break;
     }
 }
 
 }  // namespace
 
-std::string SymbolsImage(const IndexedPicture16& picture, const PictureBox& box,
-                         SymbolColours colours) {
-    const int columns = std::max(box.columns, 1), rows = std::max(box.rows, 1);
+BlockCells ComputeBlockCells(const IndexedPicture16& picture, int columns, int rows,
+                             SymbolColours colours) {
+    columns = std::max(columns, 1);
+    rows = std::max(rows, 1);
     // Where each quadrant column and row starts in the picture; each covers
     // at least one pixel.
     const auto starts = [](int quadrants, int pixels) {
@@ -171,14 +172,12 @@ std::string SymbolsImage(const IndexedPicture16& picture, const PictureBox& box,
         }
     };
 
-    std::string out;
-    out.reserve(static_cast<size_t>(columns * rows) * 8);
-    uint32_t foreground = UINT32_MAX, background = UINT32_MAX;  // as last sent; none yet
+    BlockCells grid{columns, rows, std::vector<BlockCell>(static_cast<size_t>(columns * rows))};
+    BlockCell* cell = grid.cells.data();
     for (int row = 0; row < rows; ++row) {
         average(2 * row, upper);
         average(2 * row + 1, lower);
-        out += CursorTo(box.row + row, box.column);
-        for (size_t column = 0; column < static_cast<size_t>(columns); ++column) {
+        for (size_t column = 0; column < static_cast<size_t>(columns); ++column, ++cell) {
             const FineColour quadrant[4] = {upper[2 * column], upper[2 * column + 1],
                                             lower[2 * column], lower[2 * column + 1]};
             // The split of the quadrants into two groups, each shown in its
@@ -211,34 +210,62 @@ std::string SymbolsImage(const IndexedPicture16& picture, const PictureBox& box,
                     mask = m;
                 }
             }
-            const FineColour fg = Mean(quadrant, mask, true), bg = Mean(quadrant, mask, false);
-            SentColour front = choice.Send(fg), back = choice.Send(bg);
-            if (mask == 0 || front.code == back.code) {
+            const SentColour back = choice.Send(Mean(quadrant, mask, false));
+            if (mask == 0) {
+                *cell = {0, back.code, back.code};
+                continue;
+            }
+            const SentColour front = choice.Send(Mean(quadrant, mask, true));
+            *cell = front.code == back.code
+                        ? BlockCell{0, back.code, back.code}
+                        : BlockCell{static_cast<uint8_t>(mask), front.code, back.code};
+        }
+    }
+    return grid;
+}
+
+std::string PrintBlockCells(const BlockCells& grid, int row, int column, SymbolColours colours) {
+    std::string out;
+    out.reserve(grid.cells.size() * 8);
+    uint32_t foreground = UINT32_MAX, background = UINT32_MAX;  // as last sent; none yet
+    const BlockCell* cell = grid.cells.data();
+    for (int y = 0; y < grid.rows; ++y) {
+        out += CursorTo(row + y, column);
+        for (int x = 0; x < grid.columns; ++x, ++cell) {
+            unsigned mask = cell->quadrants;
+            uint32_t front = cell->foreground, back = cell->background;
+            if (mask == 0) {
                 // One colour: a space in the background colour or a full
                 // block in the foreground colour, whichever is already set.
-                mask = back.code == background || back.code != foreground ? 0 : 15;
+                mask = back == background || back != foreground ? 0 : 15;
                 front = back;
-            } else if (int{front.code != foreground} + int{back.code != background} >
-                       int{back.code != foreground} + int{front.code != background}) {
+            } else if (int{front != foreground} + int{back != background} >
+                       int{back != foreground} + int{front != background}) {
                 std::swap(front, back);
                 mask ^= 15;
             }
-            const bool setFront = mask != 0 && front.code != foreground;
-            const bool setBack = mask != 15 && back.code != background;
+            const bool setFront = mask != 0 && front != foreground;
+            const bool setBack = mask != 15 && back != background;
             if (setFront || setBack) {
                 out += "\x1b[";
                 if (setFront) AppendColour(out, true, front, colours);
                 if (setFront && setBack) out += ';';
                 if (setBack) AppendColour(out, false, back, colours);
                 out += 'm';
-                if (setFront) foreground = front.code;
-                if (setBack) background = back.code;
+                if (setFront) foreground = front;
+                if (setBack) background = back;
             }
             out += kQuadrantSymbols[mask];
         }
     }
     out += "\x1b[0m";
     return out;
+}
+
+std::string SymbolsImage(const IndexedPicture16& picture, const PictureBox& box,
+                         SymbolColours colours) {
+    return PrintBlockCells(ComputeBlockCells(picture, box.columns, box.rows, colours), box.row,
+                           box.column, colours);
 }
 
 std::string DrawSymbols(const PictureDrawing& d) {

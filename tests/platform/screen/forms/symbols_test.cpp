@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "pcx_writer.h"
 #include "platform/screen/picture_box.h"
@@ -101,6 +103,166 @@ TEST(Symbols, ColoursSentOnceAndNearest) {
         for (size_t at = out.find('m'); at != std::string::npos; at = out.find('m', at + 1)) ++sgr;
         EXPECT_EQ(sgr, 2u) << c.sgr << ": one colour, then the reset";
         EXPECT_NE(out.find("H" + c.sgr + " "), std::string::npos) << c.sgr;
+    }
+}
+
+// A picture of the given pixels (row after row), each its own palette colour.
+IndexedPicture16 Pixels(int width, const std::vector<Rgb>& colours) {
+    IndexedPicture16 p;
+    p.width = width;
+    p.height = static_cast<int>(colours.size()) / width;
+    for (size_t i = 0; i < colours.size(); ++i) {
+        p.palette[i] = colours[i];
+        p.indexes.push_back(static_cast<uint8_t>(i));
+    }
+    return p;
+}
+
+constexpr Rgb kRed{205, 0, 0}, kBlue{0, 0, 238}, kBlack{0, 0, 0}, kWhite{255, 255, 255};
+constexpr uint32_t kRedCode = 0xCD0000, kBlueCode = 0x0000EE;
+
+// The cells computed, before any byte: the split of each cell's quadrants into
+// two colours nearest them, the lower right quadrant always in the background,
+// and each colour as the terminal's colour depth sends it.
+TEST(Symbols, CellsTakeTheNearestSplitInTheTerminalsColours) {
+    struct Case {
+        const char* what;
+        IndexedPicture16 picture;  // one cell's quadrants unless said
+        SymbolColours colours;
+        BlockCell cell;
+    };
+    const auto tc = SymbolColours::TrueColour;
+    for (const Case& c : {
+             Case{"uniform", Pixels(2, {kRed, kRed, kRed, kRed}), tc, {0, kRedCode, kRedCode}},
+             Case{"left and right",
+                  Pixels(2, {kRed, kBlue, kRed, kBlue}),
+                  tc,
+                  {5, kRedCode, kBlueCode}},
+             Case{"upper and lower",
+                  Pixels(2, {kRed, kRed, kBlue, kBlue}),
+                  tc,
+                  {3, kRedCode, kBlueCode}},
+             Case{"upper left alone",
+                  Pixels(2, {kRed, kBlue, kBlue, kBlue}),
+                  tc,
+                  {1, kRedCode, kBlueCode}},
+             Case{"lower right alone: it is the background",
+                  Pixels(2, {kBlue, kBlue, kBlue, kRed}),
+                  tc,
+                  {7, kBlueCode, kRedCode}},
+             Case{"diagonal", Pixels(2, {kRed, kBlue, kBlue, kRed}), tc, {6, kBlueCode, kRedCode}},
+             // Three colours: the two nearest alike share a group, in their mean.
+             Case{"a group's mean",
+                  Pixels(2, {kBlack, kBlack, kWhite, {251, 251, 251}}),
+                  tc,
+                  {3, 0x000000, 0xFDFDFD}},
+             // A quadrant of two pixels is their mean.
+             Case{"a quadrant's mean",
+                  Pixels(4, {kBlack, kWhite, kBlue, kBlue, kBlack, kWhite, kBlue, kBlue}),
+                  tc,
+                  {5, 0x808080, kBlueCode}},
+             Case{"16 colours",
+                  Pixels(2, {kRed, kRed, kBlue, kBlue}),
+                  SymbolColours::Indexed16,
+                  {3, 1, 4}},
+             Case{"256 colours",
+                  Pixels(2, {kRed, kRed, kBlue, kBlue}),
+                  SymbolColours::Indexed256,
+                  {3, 160, 21}},
+             Case{"uniform in 256 colours",
+                  Uniform({109, 142, 202}),
+                  SymbolColours::Indexed256,
+                  {0, 68, 68}},
+             Case{"uniform in 16 colours",
+                  Uniform({109, 142, 202}),
+                  SymbolColours::Indexed16,
+                  {0, 12, 12}},
+             // Two colours that the terminal shows alike make one.
+             Case{"one named colour",
+                  Pixels(2, {kRed, kRed, {200, 10, 10}, {200, 10, 10}}),
+                  SymbolColours::Indexed16,
+                  {0, 1, 1}},
+         }) {
+        const BlockCells grid = ComputeBlockCells(c.picture, 1, 1, c.colours);
+        ASSERT_EQ(grid.cells.size(), 1u) << c.what;
+        const BlockCell& got = grid.cells[0];
+        EXPECT_EQ((std::array{uint32_t{got.quadrants}, got.foreground, got.background}),
+                  (std::array{uint32_t{c.cell.quadrants}, c.cell.foreground, c.cell.background}))
+            << c.what;
+    }
+}
+
+TEST(Symbols, CellsRowAfterRowOverTheWholePicture) {
+    // 4x4 pixels in 2x2 cells: red, blue / blue, white.
+    const IndexedPicture16 p = Pixels(4, {kRed, kRed, kBlue, kBlue, kRed, kRed, kBlue, kBlue, kBlue,
+                                          kBlue, kWhite, kWhite, kBlue, kBlue, kWhite, kWhite});
+    const BlockCells grid = ComputeBlockCells(p, 2, 2, SymbolColours::TrueColour);
+    EXPECT_EQ(grid.columns, 2);
+    EXPECT_EQ(grid.rows, 2);
+    std::vector<uint32_t> colours;
+    for (const BlockCell& cell : grid.cells) {
+        EXPECT_EQ(cell.quadrants, 0);
+        EXPECT_EQ(cell.foreground, cell.background);
+        colours.push_back(cell.background);
+    }
+    EXPECT_EQ(colours, (std::vector<uint32_t>{kRedCode, kBlueCode, kBlueCode, 0xFFFFFF}));
+}
+
+// The cells printed: each row at its cell, a colour sent only when it
+// changes, and a cell turned round where that sends fewer.
+TEST(Symbols, CellsPrintedWithTheFewestColourChanges) {
+    struct Case {
+        const char* what;
+        int columns, rows;
+        std::vector<BlockCell> cells;
+        SymbolColours colours;
+        std::string bytes;  // after the cursor's placement at row 3, column 5
+    };
+    const auto tc = SymbolColours::TrueColour;
+    const std::string red = "205;0;0", blue = "0;0;238";
+    const Case cases[] = {
+        Case{"spaces in the background set",
+             2,
+             1,
+             {{0, kRedCode, kRedCode}, {0, kRedCode, kRedCode}},
+             tc,
+             "\x1b[48;2;" + red + "m  "},
+        Case{"a full block in the foreground set",
+             2,
+             1,
+             {{5, kRedCode, kBlueCode}, {0, kRedCode, kRedCode}},
+             tc,
+             "\x1b[38;2;" + red + ";48;2;" + blue + "m\u258C\u2588"},
+        Case{"turned round rather than both colours sent",
+             2,
+             1,
+             {{5, kRedCode, kBlueCode}, {5, kBlueCode, kRedCode}},
+             tc,
+             "\x1b[38;2;" + red + ";48;2;" + blue + "m\u258C\u2590"},
+        Case{"only the colour that changed",
+             2,
+             1,
+             {{5, kRedCode, kBlueCode}, {3, kRedCode, 0x000000}},
+             tc,
+             "\x1b[38;2;" + red + ";48;2;" + blue + "m\u258C\x1b[48;2;0;0;0m\u2580"},
+        Case{"16 colours", 1, 1, {{3, 1, 12}}, SymbolColours::Indexed16, "\x1b[31;104m\u2580"},
+        Case{"256 colours",
+             1,
+             1,
+             {{3, 160, 21}},
+             SymbolColours::Indexed256,
+             "\x1b[38;5;160;48;5;21m\u2580"},
+        Case{"each row at its cell",
+             1,
+             2,
+             {{0, 1, 1}, {0, 1, 1}},
+             SymbolColours::Indexed16,
+             "\x1b[41m \x1b[5;6H "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PrintBlockCells({c.columns, c.rows, c.cells}, 3, 5, c.colours),
+                  "\x1b[4;6H" + c.bytes + "\x1b[0m")
+            << c.what;
     }
 }
 
