@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "command/command_tail.h"
 #include "display/decode_image.h"
 #include "display/display_mode.h"
-#include "inspect/command_tail.h"
 #include "platform/machine/adapter.h"
 #include "platform/machine/console.h"
 #include "platform/machine/file_access.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "command/command_tail.h"
 #include "display/show_image.h"
-#include "inspect/command_tail.h"
 #include "platform/machine/console.h"
 #include "platform/machine/failure.h"
 #include "platform/machine/file_access.h"

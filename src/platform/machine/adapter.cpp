@@ -1,4 +1,4 @@
-#include "platform/machine/adapter.h"
+#include "platform/machine/adapter_state.h"
 
 #include <algorithm>
 #include <cstring>

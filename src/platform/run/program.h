@@ -4,7 +4,7 @@
 // another's.
 #pragma once
 
-#include "platform/machine/adapter.h"
+#include "platform/machine/adapter_state.h"
 #include "platform/machine/console.h"
 #include "platform/machine/failure.h"
 #include "platform/machine/file_access.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/machine/mode_choice.h"
+#include "platform/machine/mode_choice_names.h"
 #include "platform/screen/display_forms.h"
 #include "platform/screen/presenter.h"
 

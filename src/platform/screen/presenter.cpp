@@ -13,7 +13,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/machine/adapter.h"
+#include "platform/machine/adapter_state.h"
 #include "platform/machine/console.h"
 #include "platform/machine/file_access.h"
 #include "platform/machine/keyboard.h"

@@ -1,4 +1,4 @@
-#include "inspect/command_tail.h"
+#include "command/command_tail.h"
 
 #include "platform/machine/run_facts.h"
 

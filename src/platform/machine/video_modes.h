@@ -1,0 +1,60 @@
+// The video modes of the emulated adapter, one row each, and the facts of
+// its memory and palette that every mode shares.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace imglook {
+
+enum class VideoMode : uint8_t {
+    Text80x25,        // BIOS mode 03h
+    Graphics640x350,  // BIOS mode 10h, 16 colours, 4 planes
+    Graphics640x480,  // BIOS mode 12h, 16 colours, 4 planes
+};
+
+inline constexpr int kPlaneCount = 4;
+// Planes counted from 1, as the decoder counts them: bit p - 1 of the map mask.
+inline constexpr int kLastPlane = kPlaneCount;
+inline constexpr uint8_t kAllPlanes = (1 << kPlaneCount) - 1;  // the map mask that enables all
+inline constexpr int kPlaneSize = 1 << 16;
+inline constexpr int kBytesPerScanLine = 80;
+
+// The 16-colour default palette as 6-bit rgbRGB values: red in bits 2 and 5,
+// green in 1 and 4, blue in 0 and 3 (the first bit of each pair weighs twice).
+inline constexpr std::array<uint8_t, 16> kDefaultPalette{
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+
+// What a mode is, in one row each; a new mode is a new row.
+struct VideoModeFacts {
+    VideoMode mode;
+    int width, height;    // the graphics screen in pixels; 0 for a text mode
+    int characterHeight;  // pixel rows of one text line
+    bool graphics;        // four planes of video memory behind the screen
+    // The palette registers index the DAC, which holds the colours; without
+    // it, each register holds its colour as an rgbRGB value. Either way the
+    // mode starts with kDefaultPalette's colours.
+    bool usesDac;
+};
+
+inline constexpr std::array<VideoModeFacts, 3> kVideoModes{{
+    {VideoMode::Text80x25, 0, 0, 16, false, false},
+    {VideoMode::Graphics640x350, 640, 350, 14, true, false},
+    {VideoMode::Graphics640x480, 640, 480, 16, true, true},
+}};
+
+constexpr const VideoModeFacts& ModeFacts(VideoMode mode) {
+    return kVideoModes[static_cast<size_t>(mode)];
+}
+
+static_assert(
+    [] {
+        for (size_t i = 0; i < kVideoModes.size(); ++i) {
+            if (static_cast<size_t>(kVideoModes[i].mode) != i) return false;
+        }
+        return true;
+    }(),
+    "kVideoModes has one row per VideoMode, in its order");
+
+}  // namespace imglook

@@ -1,0 +1,1 @@
+// util/, below os/.
