@@ -6,31 +6,42 @@ JOBS ?= $(shell nproc)
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 
-.PHONY: all deps configure build program run test test-terminals package-check bench bench-compare sanitize fuzz hardening clean
+.PHONY: all deps test-deps configure configure-program build program run test test-terminals package-check bench bench-compare sanitize fuzz hardening clean
 
 # CMake's own progress lines are enough; no "Entering directory" from the makes below.
 MAKEFLAGS += --no-print-directory
 
 all: build
 
+# What building and running the program need; test-deps adds what the rest of
+# the build and every test need.
 deps:
 	@./scripts/install-deps
 
-configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+test-deps:
+	@./scripts/install-deps --test
+
+# The same configuration either way: the tests are left out while GoogleTest
+# is not installed, and come in once `make test` has installed it.
+configure-program: deps
+	@$(CONFIGURE)
+
+configure: test-deps
+	@$(CONFIGURE)
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Only the program and the sample pictures: the quickest way to a first run.
-program: configure
+program: configure-program
 	@cmake --build $(BUILD) -j $(JOBS) --target program
 
 run: program
 	@$(BUILD)/imglook $(BUILD)/samples/testcard.pcx
 
-# `deps` has installed what every test needs, so a test that does not run
+# `test-deps` has installed what every test needs, so a test that does not run
 # (skipped or disabled) fails `make test`, as one that fails does.
 test: build
 	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) --output-junit ctest-report.xml
@@ -43,7 +54,8 @@ test-terminals: build
 	@./scripts/install-deps --real-terminals
 	@$(BUILD)/tests/imglook_tests --gtest_filter='Heavy/*'
 
-# The Debian package that cpack builds, checked by lintian: no error, no warning.
+# The Debian package that cpack builds, checked by lintian: no tag at all,
+# pedantic and informational ones included.
 package-check: build
 	@./scripts/install-deps --package
 	@./scripts/package-check $(BUILD)
@@ -60,7 +72,7 @@ bench-compare: build
 
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
-	@./scripts/install-deps --clang
+	@./scripts/install-deps --test --clang
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DIMGLOOK_SANITIZE=ON -DIMGLOOK_BENCHMARKS=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
