@@ -42,8 +42,8 @@ std::string FailureOf(const std::string& tail, bool utf8Terminal = true) {
 TEST(FileAccess, NamesThatCannotBeOpened) {
     TempDir dir;
     dir.Write("file.txt", "x");
-    mkdir(dir.Join("subdir").c_str(), 0755);
-    symlink("loop", dir.Join("loop").c_str());
+    ASSERT_EQ(mkdir(dir.Join("subdir").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("loop", dir.Join("loop").c_str()), 0);
     test::ScopedChdir here(dir.path());
     const std::vector<std::string> before = dir.Listing();
 
