@@ -14,7 +14,7 @@
 
 #include "platform/screen/display_forms.h"
 #include "platform/machine/file_access.h"
-#include "platform/run/run.h"
+#include "platform/run/settings.h"
 #include "support/temp_dir.h"
 
 namespace imglook {

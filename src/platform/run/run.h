@@ -2,11 +2,10 @@
 // start-up steps, and the exit status.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 
-#include "platform/machine/mode_choice_names.h"
+#include "platform/machine/mode_choice.h"
 #include "platform/screen/display_forms.h"
 #include "platform/screen/presenter.h"
 
@@ -31,39 +30,6 @@ struct RunSetup {
     bool utf8Terminal = true;  // the locale's characters are UTF-8
     TerminalEnvironment environment;
 };
-
-// The settings and exit statuses that --help, the manual and the README
-// describe; a test holds them to it.
-struct EnvironmentSetting {
-    std::string_view name;
-    std::string_view values;  // the accepted values, separated by '|'; empty for a file name
-    std::string_view meaning;
-};
-inline constexpr std::array<EnvironmentSetting, 3> kEnvironmentSettings{{
-    {"IMGLOOK_DISPLAY", kDisplayFormValues,
-     "how the picture reaches the terminal (auto: chosen from the terminal)"},
-    {"IMGLOOK_MODE", kModeChoiceValues,
-     "the mode that shows a file: header (by its vertical resolution, the default), 350 or "
-     "480 for every file, or fit (as the header says, else by the picture's height: for files "
-     "that give dots per inch there)"},
-    {"IMGLOOK_SNAPSHOT", "", "also write the graphics screen to this PNG file"},
-}};
-
-struct ExitStatusMeaning {
-    int status;
-    std::string_view meaning;
-};
-inline constexpr std::array<ExitStatusMeaning, 2> kExitStatuses{{
-    {0,
-     "the run ended normally, also after \"This is not a PCX file!\" or \"This file can not "
-     "be displayed.\""},
-    {1,
-     "a failure was reported, or the snapshot, the terminal or standard output could not be "
-     "written"},
-}};
-
-// What --help prints.
-std::string UsageText();
 
 // The command tail that the PC would have passed: a blank, then the
 // arguments joined by single blanks; empty without arguments.

@@ -1,0 +1,46 @@
+// The settings a run takes from the environment and the exit statuses it
+// ends with, as --help, the manual and the README describe them (a test
+// holds them to it), and the help text made from them.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/machine/mode_choice_names.h"
+#include "platform/screen/display_forms.h"
+
+namespace imglook {
+
+struct EnvironmentSetting {
+    std::string_view name;
+    std::string_view values;  // the accepted values, separated by '|'; empty for a file name
+    std::string_view meaning;
+};
+inline constexpr std::array<EnvironmentSetting, 3> kEnvironmentSettings{{
+    {"IMGLOOK_DISPLAY", kDisplayFormValues,
+     "how the picture reaches the terminal (auto: chosen from the terminal)"},
+    {"IMGLOOK_MODE", kModeChoiceValues,
+     "the mode that shows a file: header (by its vertical resolution, the default), 350 or "
+     "480 for every file, or fit (as the header says, else by the picture's height: for files "
+     "that give dots per inch there)"},
+    {"IMGLOOK_SNAPSHOT", "", "also write the graphics screen to this PNG file"},
+}};
+
+struct ExitStatusMeaning {
+    int status;
+    std::string_view meaning;
+};
+inline constexpr std::array<ExitStatusMeaning, 2> kExitStatuses{{
+    {0,
+     "the run ended normally, also after \"This is not a PCX file!\" or \"This file can not "
+     "be displayed.\""},
+    {1,
+     "a failure was reported, or the snapshot, the terminal or standard output could not be "
+     "written"},
+}};
+
+// What --help prints.
+std::string UsageText();
+
+}  // namespace imglook
