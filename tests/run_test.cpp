@@ -36,6 +36,8 @@ using test::TempDir;
 
 constexpr char kReportPrompt[] = "Hit a key to display the file....";
 constexpr char kFailurePrompt[] = "Hit any key to return to system";
+// The last row of cells of a picture in symbols on an 80x25 terminal.
+constexpr char kPictureEnd80x25[] = "\x1b[25;7H";
 
 int ExitCode(int status) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -100,11 +102,19 @@ TEST_F(TerminalRun, TypeAheadEndsTheWait) {
 }
 
 TEST_F(TerminalRun, FailurePromptWaitsForAFreshKey) {
-    PtySession s(Options({"missing.pcx"}));
+    PtyOptions o = Options({"missing.pcx"});
+    o.jobControl = true;
+    PtySession s(o);
     ASSERT_TRUE(s.WaitFor(kFailurePrompt)) << s.Screen();
     s.Send("early");  // typed during the pause: discarded
-    Sleep(500);
-    EXPECT_TRUE(s.Running());
+    ASSERT_TRUE(s.WaitTypeAheadTaken()) << "taken from the terminal after the pause";
+    // Stopped and continued, the prompt is drawn again by its key wait, which
+    // a key taken from the pause would have ended.
+    s.Signal(SIGTSTP);
+    ASSERT_TRUE(s.WaitStopped());
+    const size_t stopped = s.Screen().size();
+    s.Foreground();
+    ASSERT_TRUE(s.WaitFor(kFailurePrompt, 5000, stopped)) << "the prompt still waits";
     EXPECT_NE(s.Screen().find("\r\nFile not found in module IMGLOOK  at address 1A2F:0031\r\n\r\n" +
                               std::string(kFailurePrompt)),
               std::string::npos)
@@ -382,6 +392,8 @@ TEST_F(TerminalRun, EveryEndingRestoresTheTerminal) {
         cases.push_back(
             {name + " at the failure prompt", "missing.pcx", Stage::FailurePrompt, sig, 0});
     }
+    const TerminalGeometry kLarge{300, 90, 8, 16};
+    const PictureBox largeBox = FitPicture(kLarge, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PtyOptions o = Options({c.file});
@@ -408,26 +420,27 @@ TEST_F(TerminalRun, EveryEndingRestoresTheTerminal) {
                 ASSERT_TRUE(s.WaitFor(kReportPrompt));
                 if (writer) writer->Close();  // gone before the second open
                 s.Send("k");
-                ASSERT_TRUE(s.WaitFor("\x1b[?1049h"));
-                Sleep(300);
+                ASSERT_TRUE(s.WaitFor(kPictureEnd80x25)) << "the picture drawn whole";
                 break;
             case Stage::Drawing:
-                // A large terminal that reads nothing: the picture's output fills
-                // it, and the program waits in the middle of drawing.
+                // A large terminal that reads nothing once the picture's first
+                // cell has come: the picture's output fills it, and the program
+                // waits in the middle of drawing.
                 ASSERT_TRUE(s.WaitFor(kReportPrompt));
-                s.Resize(300, 90, 300 * 8, 90 * 16);
+                s.Resize(kLarge.columns, kLarge.rows, kLarge.columns * 8, kLarge.rows * 16);
                 s.Send("k");
-                Sleep(400);
+                ASSERT_TRUE(s.WaitFor(CursorTo(largeBox.row, largeBox.column)))
+                    << "the picture's first cell";
                 break;
             case Stage::FailurePrompt:
                 ASSERT_TRUE(s.WaitFor(kFailurePrompt));
-                Sleep(300);
+                s.Send("x");  // typed during the pause, discarded at its end
+                ASSERT_TRUE(s.WaitTypeAheadTaken()) << "the pause over";
                 break;
         }
         if (c.stopAndContinue) {
             // Stopped, the terminal is as found; continued, raw again, and
             // the screen drawn afresh.
-            if (c.background) s.ReadFor(300);  // the picture drawn whole
             s.Signal(SIGTSTP);
             ASSERT_TRUE(s.WaitStopped()) << "stopped";
             if (c.stage == Stage::PictureWait) {
@@ -476,7 +489,9 @@ TEST_F(TerminalRun, EveryEndingRestoresTheTerminal) {
         EXPECT_TRUE(NormalScreenWithCursor(s.Screen()));
         EXPECT_TRUE(ReportOnlyFromTheScreen(s.Screen())) << "the report is shown once";
         if (c.stage == Stage::Drawing) {
-            EXPECT_NE(s.Screen().find("\x1b[?1049h"), std::string::npos) << "it was drawing";
+            EXPECT_EQ(s.Screen().find(CursorTo(largeBox.row + largeBox.rows - 1, largeBox.column)),
+                      std::string::npos)
+                << "ended before the picture's last row";
         }
     }
 }
@@ -501,7 +516,8 @@ TEST_F(TerminalRun, FailureWhileThePictureIsDrawn) {
     // screen stands on terminal row n.
     EXPECT_NE(screen.find("\x1b[2;7H\x1b[0;97;40mDevice I/O error"), std::string::npos);
     EXPECT_NE(screen.find("\x1b[4;7H\x1b[0;97;40mHit any key"), std::string::npos);
-    Sleep(400);
+    // On the graphics screen the prompt is drawn as its key wait begins,
+    // after the pause.
     s.Send("k");
     EXPECT_EQ(ExitCode(s.Wait()), 1);
     ExpectTerminalAsFound(s);
@@ -522,6 +538,8 @@ TEST_F(TerminalRun, OneKeyEndsOneWait) {
         // Over a slow link the parts of a sequence may come tens of ms apart.
         {"a cursor key in two parts", {"\x1b", "[A"}, 50},
         {"a function key in three parts", {"\x1b[", "2", "4~"}, 50},
+        // Nothing follows it within the gap a sequence may take: Esc itself.
+        {"a lone Esc", {"\x1b"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -553,7 +571,8 @@ TEST_F(TerminalRun, FileGoneBeforeTheDisplay) {
     ASSERT_TRUE(s.WaitFor(kFailurePrompt)) << s.Screen();
     EXPECT_NE(s.Screen().find("File not found in module IMGLOOK  at address 1B4E:0029"),
               std::string::npos);
-    Sleep(400);  // past the pause, whose keys are discarded
+    s.Send("x");  // typed during the pause, discarded at its end
+    ASSERT_TRUE(s.WaitTypeAheadTaken()) << "the pause over";
     s.Send("k");
     EXPECT_EQ(ExitCode(s.Wait()), 1);
     ExpectTerminalAsFound(s);
@@ -619,6 +638,33 @@ TEST_F(PictureAtTerminal, RepliesNeverReachTheKeyWaits) {
                 << "the picture removed, the normal screen back";
         }
         ExpectTerminalAsFound(s);
+    }
+}
+
+TEST_F(PictureAtTerminal, ASignalRemovesTheKittyPicture) {
+    // The terminal keeps a kitty picture until it is deleted: a signal that
+    // ends the run deletes it before the normal screen comes back.
+    for (const int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(sig);
+        PtyOptions o = Options({"card.pcx"});
+        o.extraEnv = {"IMGLOOK_DISPLAY=kitty"};
+        o.coreDumps = true;
+        PtySession s(o);
+        ASSERT_TRUE(s.WaitFor(kReportPrompt));
+        s.Send("k");
+        ASSERT_TRUE(s.WaitFor("\x1b_Ga=T,f=100,"));
+        const size_t image = s.Screen().find("\x1b_Ga=T,f=100,");
+        ASSERT_TRUE(s.WaitFor("m=0;", 5000, image)) << "the picture's last chunk sent";
+        s.Signal(sig);
+        const int status = s.Wait();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        const std::string screen = s.Screen();
+        const size_t removed = screen.find("\x1b_Ga=d,d=I,i=1,q=2\x1b\\", image);
+        ASSERT_NE(removed, std::string::npos) << "the picture deleted";
+        EXPECT_NE(screen.find("\x1b[?25h\x1b[?1049l", removed), std::string::npos)
+            << "then the normal screen back";
+        ExpectTerminalAsFound(s);
+        EXPECT_TRUE(NormalScreenWithCursor(screen));
     }
 }
 
@@ -839,14 +885,24 @@ TEST_F(PictureAtTerminal, EachRunLoadsOnlyTheLibraryItNeeds) {
 }
 
 TEST_F(PictureAtTerminal, TerminalGoneEndsTheRunQuietly) {
+    // The window closed: the terminal hangs up and sends its SIGHUP, which
+    // ends the run by that signal, without a core dump or a line for scripts.
     PtyOptions o = Options({"card.pcx"});
     o.extraEnv = {"IMGLOOK_DISPLAY=symbols"};
+    o.stderrFile = dir_.Join("errors");
+    o.coreDumps = true;
     PtySession s(o);
     ASSERT_TRUE(s.WaitFor(kReportPrompt));
     s.Send("k");
     ASSERT_TRUE(s.WaitFor("\x1b[?1049h"));
     s.CloseTerminal();
-    EXPECT_NE(s.Wait(5000), -1) << "the run ended by itself";
+    const int status = s.Wait(5000);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
+    EXPECT_FALSE(WCOREDUMP(status)) << "no core dump";
+    EXPECT_EQ(test::ReadText(dir_.Join("errors")), "");
+    for (const std::string& name : dir_.Listing()) {
+        EXPECT_FALSE(name.starts_with("core")) << "left behind: " << name;
+    }
 }
 
 TEST_F(TerminalRun, FileChangedBeforeTheDisplay) {

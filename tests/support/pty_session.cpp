@@ -203,6 +203,21 @@ void PtySession::Send(const std::string& keys) {
     }
 }
 
+bool PtySession::WaitTypeAheadTaken(int timeoutMs) {
+    const auto start = Clock::now();
+    bool arrived = false;
+    while (MsSince(start) <= timeoutMs) {
+        int waiting = 0;
+        if (ioctl(slave_, FIONREAD, &waiting) != 0) return false;
+        if (waiting > 0)
+            arrived = true;
+        else if (arrived)
+            return true;
+        Drain(5);
+    }
+    return false;
+}
+
 void PtySession::Signal(int sig) {
     kill(program_, sig);
 }

@@ -40,6 +40,10 @@ class PtySession {
     // later; false after timeoutMs.
     bool WaitFor(const std::string& text, int timeoutMs = 5000, size_t from = 0);
     void Send(const std::string& keys);
+    // For keys sent while the program reads none (the failure prompt's
+    // pause): waits until they stand in the terminal's input, then until the
+    // program has taken them all away; false after timeoutMs.
+    bool WaitTypeAheadTaken(int timeoutMs = 5000);
     // Takes in what the terminal receives for ms milliseconds, as a terminal
     // that keeps up does.
     void ReadFor(int ms);
