@@ -256,15 +256,6 @@ TEST_F(TerminalRun, RedirectedOutputStillShowsTheScreen) {
     EXPECT_EQ(piped.find('\x1b'), std::string::npos) << "the clear is for the screen only";
 }
 
-TEST_F(TerminalRun, RedirectedInputThatEndsBeforeTheKey) {
-    PtyOptions o = Options({"card.pcx"});
-    o.stdinFromNull = true;
-    PtySession s(o);
-    EXPECT_EQ(ExitCode(s.Wait()), 0);
-    EXPECT_TRUE(s.Screen().ends_with(std::string(kReportPrompt) + "\r\n")) << s.Screen();
-    ExpectTerminalAsFound(s);
-}
-
 TEST_F(TerminalRun, BothStreamsRedirectedLeaveTheTerminalAlone) {
     // A script at a terminal: `imglook F.PCX </dev/null | grep Reso`, or keys
     // from a file. The run is headless and writes nothing to that terminal.
@@ -488,6 +479,10 @@ TEST_F(TerminalRun, EveryEndingRestoresTheTerminal) {
         ExpectTerminalAsFound(s);
         EXPECT_TRUE(NormalScreenWithCursor(s.Screen()));
         EXPECT_TRUE(ReportOnlyFromTheScreen(s.Screen())) << "the report is shown once";
+        if (c.streams == Streams::InputFromNull) {
+            EXPECT_TRUE(s.Screen().ends_with(std::string(kReportPrompt) + "\r\n"))
+                << "the report stands: " << s.Screen();
+        }
         if (c.stage == Stage::Drawing) {
             EXPECT_EQ(s.Screen().find(CursorTo(largeBox.row + largeBox.rows - 1, largeBox.column)),
                       std::string::npos)
@@ -669,23 +664,27 @@ TEST_F(PictureAtTerminal, ASignalRemovesTheKittyPicture) {
 }
 
 TEST_F(PictureAtTerminal, KeysTypedBeforeAndDuringTheQueryAreKept) {
-    {
+    struct Case {
+        const char* what;
+        std::string withTheKey;   // typed with the report's key, before the query
+        std::string duringQuery;  // typed once the query is out, before the reply
+    };
+    const Case cases[] = {
+        {"a cursor key typed before the query", "\x1b[A", ""},
+        {"a key typed while the terminal has not answered yet", "", "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         PtySession s(Auto());
         ASSERT_TRUE(s.WaitFor(kReportPrompt));
-        s.Send("k\x1b[A");  // the second key is typed before the query
+        s.Send("k" + c.withTheKey);
         ASSERT_TRUE(s.WaitFor(kQueryEnd));
+        if (!c.duringQuery.empty()) {
+            s.Send(c.duringQuery);
+            Sleep(50);
+        }
         s.Send(kKittyReply);
-        EXPECT_EQ(ExitCode(s.Wait()), 0) << "the cursor key ended the picture's wait";
-    }
-    {
-        PtySession s(Auto());
-        ASSERT_TRUE(s.WaitFor(kReportPrompt));
-        s.Send("k");
-        ASSERT_TRUE(s.WaitFor(kQueryEnd));
-        s.Send("x");  // typed while the terminal has not answered yet
-        Sleep(50);
-        s.Send(kKittyReply);
-        EXPECT_EQ(ExitCode(s.Wait()), 0);
+        EXPECT_EQ(ExitCode(s.Wait()), 0) << "the key kept ended the picture's wait";
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -63,8 +65,9 @@ Headless RunHeadless(const TempDir& dir, const std::string& file, const std::str
     return {code, Slurp(out), Slurp(err)};
 }
 
-std::vector<uint8_t> ColoursOf(const IndexedPicture& picture) {
-    const auto map = StandardColorMap();
+// The colours of each pixel through a colour map.
+std::vector<uint8_t> ColoursOf(const IndexedPicture& picture,
+                               const std::array<uint8_t, 48>& map = StandardColorMap()) {
     std::vector<uint8_t> rgb;
     for (const uint8_t index : picture.pixels) {
         for (int c = 0; c < 3; ++c) rgb.push_back(map[index * 3 + static_cast<size_t>(c)]);
@@ -73,23 +76,62 @@ std::vector<uint8_t> ColoursOf(const IndexedPicture& picture) {
 }
 
 TEST(ShowImage, SnapshotIsTheDrawnPicture) {
-    TempDir dir;
-    for (const int height : {480, 350}) {
-        dir.Write("card.pcx", TestCardFile(height));
+    // The snapshot is the picture as drawn, 4-bit indexed in the colours
+    // shown; a file the display refuses writes none.
+    std::array<uint8_t, 48> redZero = StandardColorMap();
+    redZero[0] = 255;  // entry 0 red
+    PcxHeader cut = StandardHeader(480);
+    std::copy(redZero.begin(), redZero.end(), cut.colorMap.begin());
+    PcxHeader odd = StandardHeader(480);
+    odd.vRes = 400;
+    IndexedPicture colourZero = TestCard(480);
+    std::fill(colourZero.pixels.begin(), colourZero.pixels.end(), uint8_t{0});
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        std::string keys;
+        int height;  // 0: no snapshot
+        std::vector<uint8_t> rgb;
+        std::array<uint8_t, 48> palette;
+        std::string outputEnd;
+    };
+    const std::string prompt = "Hit a key to display the file....\r\n";
+    const Case cases[] = {
+        {"640x480", TestCardFile(480), "ab", 480, ColoursOf(TestCard(480)), StandardColorMap(),
+         prompt},
+        {"640x350", TestCardFile(350), "ab", 350, ColoursOf(TestCard(350)), StandardColorMap(),
+         prompt},
+        {"data cut after the header: colour zero", PcxFileBytes(cut, {}), "ab", 480,
+         ColoursOf(colourZero, redZero), redZero, prompt},
+        {"refused by the display",
+         PcxFileBytes(odd, EncodePlanes(TestCard(480))),
+         "a",
+         0,
+         {},
+         {},
+         prompt + "This file can not be displayed.\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.Write("picture.pcx", c.file);
         const std::string png = dir.Join("snap.png");
-        const Headless run = RunHeadless(dir, "card.pcx", "ab", png);
+        const Headless run = RunHeadless(dir, "picture.pcx", c.keys, png);
         EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_TRUE(run.output.ends_with(c.outputEnd)) << run.output;
+        if (c.height == 0) {
+            EXPECT_FALSE(std::filesystem::exists(png));
+            continue;
+        }
         const test::RgbImage image = test::ReadPng(png);
         EXPECT_EQ(image.width, 640);
-        EXPECT_EQ(image.height, height);
-        EXPECT_TRUE(image.rgb == ColoursOf(TestCard(height))) << height;
+        EXPECT_EQ(image.height, c.height);
+        EXPECT_TRUE(image.rgb == c.rgb);
         const test::PngFormat format = test::ReadPngFormat(png);
         EXPECT_EQ(format.bitDepth, 4) << "4-bit indexed";
         EXPECT_EQ(format.colorType, PNG_COLOR_TYPE_PALETTE);
-        const auto map = StandardColorMap();
-        EXPECT_TRUE(format.palette == std::vector<uint8_t>(map.begin(), map.end()))
+        EXPECT_TRUE(format.palette == std::vector<uint8_t>(c.palette.begin(), c.palette.end()))
             << "the 16 colours as shown";
-        std::filesystem::remove(png);
     }
 }
 
@@ -158,37 +200,6 @@ TEST(ShowImage, SnapshotReplacesTheFileWhole) {
         contents.erase(snap, contents.find('\n', snap) + 1 - snap);
         EXPECT_EQ(contents, "card.pcx: " + Digest(Slurp(dir.Join("card.pcx"))) + "\n" + c.left)
             << "nothing else is left beside";
-    }
-}
-
-TEST(ShowImage, RefusedFileWritesNoSnapshot) {
-    TempDir dir;
-    PcxHeader h = StandardHeader(480);
-    h.vRes = 400;
-    dir.Write("odd.pcx", PcxFileBytes(h, EncodePlanes(TestCard(480))));
-    const std::string png = dir.Join("snap.png");
-    const Headless run = RunHeadless(dir, "odd.pcx", "a", png);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(
-        run.output.ends_with("Hit a key to display the file....\r\n"
-                             "This file can not be displayed.\r\n"));
-    EXPECT_FALSE(std::filesystem::exists(png));
-}
-
-TEST(ShowImage, DataCutAfterTheHeaderShowsColourZero) {
-    TempDir dir;
-    PcxHeader h = StandardHeader(480);
-    h.colorMap[0] = 255;  // entry 0 red
-    dir.Write("cut.pcx", PcxFileBytes(h, {}));
-    const std::string png = dir.Join("snap.png");
-    const Headless run = RunHeadless(dir, "cut.pcx", "ab", png);
-    EXPECT_EQ(run.exitCode, 0);
-    const test::RgbImage image = test::ReadPng(png);
-    ASSERT_EQ(image.rgb.size(), 640u * 480 * 3);
-    for (size_t i = 0; i < image.rgb.size(); i += 3) {
-        ASSERT_EQ(image.rgb[i], 255);
-        ASSERT_EQ(image.rgb[i + 1], 0);
-        ASSERT_EQ(image.rgb[i + 2], 0);
     }
 }
 
