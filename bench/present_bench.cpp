@@ -38,12 +38,12 @@ void Measure(benchmark::State& state, Encode encode) {
 }
 
 void BM_Kitty(benchmark::State& state) {
-    Measure(state, [](const IndexedPicture16& c) { return KittyImage(IndexedPng(c), kBox); });
+    Measure(state, [](const IndexedPicture16& c) { return KittyImage(IndexedPng(c).bytes, kBox); });
 }
 BENCHMARK(BM_Kitty)->Unit(benchmark::kMillisecond);
 
 void BM_Iterm(benchmark::State& state) {
-    Measure(state, [](const IndexedPicture16& c) { return ItermImage(IndexedPng(c), kBox); });
+    Measure(state, [](const IndexedPicture16& c) { return ItermImage(IndexedPng(c).bytes, kBox); });
 }
 BENCHMARK(BM_Iterm)->Unit(benchmark::kMillisecond);
 

@@ -35,8 +35,10 @@ enum QueryNeed : uint8_t {
 struct DisplayFormRow {
     DisplayForm form;
     std::string_view name;  // the value of IMGLOOK_DISPLAY
-    // The picture in this form, placed in the drawing's box; null for Auto,
-    // which is settled before anything is drawn, and for None.
+    // The picture in this form, placed in the drawing's box; nothing when it
+    // cannot be made (no memory for a PNG, no sixel encoder), and then the
+    // fallback draws it. Null for Auto, which is settled before anything is
+    // drawn, and for None.
     std::string (*draw)(const PictureDrawing& drawing);
     // Takes a picture of this form off the terminal again, before it is drawn
     // anew and when the text screen returns. Fixed bytes, so that a signal
@@ -49,7 +51,8 @@ struct DisplayFormRow {
     // that cannot be loaded. Null when it needs none.
     bool (*ready)();
     uint8_t queryNeeds;  // QueryNeed flags; 0 when the form never asks
-    // The form drawn instead when ready() fails; one that needs no library.
+    // The form drawn instead when ready() fails or the drawing cannot be
+    // made; one that needs no library.
     DisplayForm fallback;
 };
 
@@ -78,11 +81,13 @@ static_assert(
 static_assert(
     [] {
         for (const DisplayFormRow& row : kDisplayForms) {
-            if (kDisplayForms[static_cast<size_t>(row.fallback)].ready != nullptr) return false;
+            const DisplayFormRow& fallback = kDisplayForms[static_cast<size_t>(row.fallback)];
+            if (fallback.ready != nullptr) return false;
+            if (row.draw != nullptr && fallback.draw == nullptr) return false;
         }
         return true;
     }(),
-    "a form falls back to one that needs no library");
+    "a form falls back to one that needs no library and draws whenever it does");
 
 constexpr const DisplayFormRow& FormRow(DisplayForm form) {
     return kDisplayForms[static_cast<size_t>(form)];

@@ -7,9 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <tuple>
 #include <vector>
 
@@ -17,7 +15,6 @@
 #include "platform/machine/console.h"
 #include "platform/machine/file_access.h"
 #include "platform/machine/keyboard.h"
-#include "platform/os/libraries.h"
 #include "platform/os/output_channel.h"
 #include "platform/os/replace_file.h"
 #include "platform/os/signals.h"
@@ -36,6 +33,8 @@ namespace {
 
 constexpr std::string_view kEnterGraphics = "\x1b[?1049h\x1b[?25l";
 constexpr std::string_view kLeaveGraphics = "\x1b[?25h\x1b[?1049l";
+// The text over the picture: bright white on black.
+constexpr std::string_view kTextColours = "\x1b[0;97;40m";
 constexpr int kQueryCapMs = 500;
 constexpr int kDefaultCellWidth = 8, kDefaultCellHeight = 16;
 // A burst of resizes is drawn once, when no further one has come for this long.
@@ -204,7 +203,8 @@ std::string TextOverPicture(const PictureBox& box) {
         if (text.empty()) continue;
         const int row = box.row + (line - 1) * charHeight * box.rows / screenHeight;
         out += CursorTo(row, box.column);
-        out += "\x1b[0;97;40m" + text + "\x1b[0m";
+        out += kTextColours;
+        out += text + "\x1b[0m";
     }
     return out;
 }
@@ -222,8 +222,15 @@ void DrawPicture(PresenterState& s, bool pictureToo) {
         out += BlackSurround(geometry, box);
         if (form.draw != nullptr) {
             const IndexedPicture16 picture = CurrentPicture(Adapter());
-            out += form.draw({&picture, box, geometry.cellWidth, geometry.cellHeight, colours});
-            s.erasePending = !form.erase.empty();
+            const PictureDrawing drawing{&picture, box, geometry.cellWidth, geometry.cellHeight,
+                                         colours};
+            // A drawing that cannot be made gives way to the form's fallback,
+            // as a form whose library cannot be loaded does.
+            std::string drawn = form.draw(drawing);
+            const bool made = !drawn.empty();
+            if (!made) drawn = FormRow(form.fallback).draw(drawing);
+            out += drawn;
+            s.erasePending = made && !form.erase.empty();
         }
     }
     out += TextOverPicture(box);
@@ -245,10 +252,10 @@ std::string TextScreenDrawing(const TextScreen& screen) {
 void TakeSnapshot(PresenterState& s) {
     if (s.snapshotPath.empty() || s.snapshotTaken) return;
     s.snapshotTaken = true;
-    const std::vector<uint8_t> png = IndexedPng(CurrentPicture(Adapter()));
-    std::string reason;
-    if (png.empty() && Libpng(&reason) != nullptr) reason = std::strerror(ENOMEM);
-    if (png.empty() || !ReplaceFile(s.snapshotPath, png, OpenedFile(), reason)) {
+    const IndexedPngResult png = IndexedPng(CurrentPicture(Adapter()));
+    std::string reason = png.reason;
+    if (png.failure != PngFailure::None ||
+        !ReplaceFile(s.snapshotPath, png.bytes, OpenedFile(), reason)) {
         s.snapshotFailed = true;
         TellUser("imglook: cannot write snapshot " +
                  PrintableText(s.snapshotPath, Session().utf8Terminal) + ": " + reason + "\n");

@@ -1,8 +1,8 @@
 #include "platform/screen/forms/iterm.h"
 
-#include "platform/util/sequences.h"
 #include "platform/screen/forms/base64.h"
 #include "platform/screen/forms/png.h"
+#include "platform/util/sequences.h"
 
 namespace imglook {
 
@@ -14,7 +14,9 @@ std::string ItermImage(const std::vector<uint8_t>& png, const PictureBox& box) {
 }
 
 std::string DrawIterm(const PictureDrawing& d) {
-    return ItermImage(IndexedPng(*d.picture), d.box);
+    const IndexedPngResult png = IndexedPng(*d.picture);
+    if (png.failure != PngFailure::None) return {};
+    return ItermImage(png.bytes, d.box);
 }
 
 }  // namespace imglook

@@ -13,7 +13,7 @@ namespace imglook {
 // The iTerm2 inline image of the PNG, scaled by the terminal to the box.
 std::string ItermImage(const std::vector<uint8_t>& png, const PictureBox& box);
 
-// The display forms' draw routine.
+// The display forms' draw routine; nothing when the picture cannot be made.
 std::string DrawIterm(const PictureDrawing& drawing);
 
 }  // namespace imglook

@@ -1,8 +1,8 @@
 #include "platform/screen/forms/kitty.h"
 
-#include "platform/util/sequences.h"
 #include "platform/screen/forms/base64.h"
 #include "platform/screen/forms/png.h"
+#include "platform/util/sequences.h"
 
 namespace imglook {
 namespace {
@@ -30,7 +30,9 @@ std::string KittyImage(const std::vector<uint8_t>& png, const PictureBox& box) {
 }
 
 std::string DrawKitty(const PictureDrawing& d) {
-    return KittyImage(IndexedPng(*d.picture), d.box);
+    const IndexedPngResult png = IndexedPng(*d.picture);
+    if (png.failure != PngFailure::None) return {};
+    return KittyImage(png.bytes, d.box);
 }
 
 }  // namespace imglook

@@ -17,7 +17,7 @@ std::string KittyImage(const std::vector<uint8_t>& png, const PictureBox& box);
 // Removes the kitty image again.
 inline constexpr std::string_view kKittyDelete = "\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
 
-// The display forms' draw routine.
+// The display forms' draw routine; nothing when the picture cannot be made.
 std::string DrawKitty(const PictureDrawing& drawing);
 
 }  // namespace imglook

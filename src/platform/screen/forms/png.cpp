@@ -3,7 +3,9 @@
 #include <zlib.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/os/libraries.h"
 
@@ -90,17 +92,24 @@ bool EncodeIndexedPng(const PngFunctions& lib, const IndexedPicture16& picture,
 
 }  // namespace
 
-std::vector<uint8_t> IndexedPng(const IndexedPicture16& picture) {
-    const PngFunctions* lib = Libpng();
-    if (lib == nullptr) return {};
-    std::vector<uint8_t> out;
+IndexedPngResult IndexedPng(const IndexedPicture16& picture) {
+    IndexedPngResult result;
+    const PngFunctions* lib = Libpng(&result.reason);
+    if (lib == nullptr) {
+        result.failure = PngFailure::NoLibrary;
+        return result;
+    }
     std::vector<uint8_t> rows(2 * static_cast<size_t>((picture.width + 1) / 2));
     std::array<png_color, 16> colours{};
     for (size_t i = 0; i < colours.size(); ++i) {
         colours[i] = {picture.palette[i].red, picture.palette[i].green, picture.palette[i].blue};
     }
-    if (!EncodeIndexedPng(*lib, picture, &out, rows.data(), colours.data())) return {};
-    return out;
+    if (!EncodeIndexedPng(*lib, picture, &result.bytes, rows.data(), colours.data())) {
+        result.bytes.clear();
+        result.failure = PngFailure::NoMemory;
+        result.reason = std::strerror(ENOMEM);
+    }
+    return result;
 }
 
 bool PngReady() {

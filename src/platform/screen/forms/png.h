@@ -3,14 +3,24 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/screen/forms/indexed_picture.h"
 
 namespace imglook {
 
+// Why a PNG could not be made.
+enum class PngFailure : uint8_t { None, NoLibrary, NoMemory };
+
+struct IndexedPngResult {
+    std::vector<uint8_t> bytes;  // the PNG; empty when it could not be made
+    PngFailure failure = PngFailure::None;
+    std::string reason;  // why not, for the user: the library's load error, or no memory
+};
+
 // A 4-bit indexed PNG of the picture.
-std::vector<uint8_t> IndexedPng(const IndexedPicture16& picture);
+IndexedPngResult IndexedPng(const IndexedPicture16& picture);
 
 // Loads libpng; false when it cannot be loaded.
 bool PngReady();

@@ -61,9 +61,10 @@ std::string SixelImage(const IndexedPicture16& picture, const PictureBox& box) {
         lib->encode(pixels.data(), box.pixelWidth, box.pixelHeight, 8, dither, output));
     lib->ditherUnref(dither);
     lib->outputUnref(output);
+    if (!encoded) return {};
     // A stream cut off inside the picture would leave the terminal taking
     // whatever follows as sixel data: end it with a string terminator.
-    if (!encoded || !out.ends_with("\x1b\\")) out += "\x1b\\";
+    if (!out.ends_with("\x1b\\")) out += "\x1b\\";
     return out;
 }
 

@@ -12,13 +12,14 @@ namespace imglook {
 // The picture scaled to width x height pixels with nearest neighbour.
 std::vector<uint8_t> ScaleNearest(const IndexedPicture16& picture, int width, int height);
 
-// Sixel of the picture at the box's pixel size, 16 colour registers.
+// Sixel of the picture at the box's pixel size, 16 colour registers; nothing
+// when libsixel cannot be loaded or cannot encode it.
 std::string SixelImage(const IndexedPicture16& picture, const PictureBox& box);
 
 // Loads libsixel; false when it cannot be loaded.
 bool SixelReady();
 
-// The display forms' draw routine.
+// The display forms' draw routine; nothing when the picture cannot be made.
 std::string DrawSixel(const PictureDrawing& drawing);
 
 }  // namespace imglook

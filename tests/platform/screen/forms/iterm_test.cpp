@@ -16,7 +16,7 @@ namespace {
 TEST(Iterm, IsThePngWithItsCellSize) {
     const IndexedPicture16 card = Card(350);
     const PictureBox box = FitPicture({100, 40, 10, 20}, 0);
-    const std::string out = ItermImage(IndexedPng(card), box);
+    const std::string out = ItermImage(IndexedPng(card).bytes, box);
     const std::string head = "\x1b]1337;File=inline=1;size=";
     ASSERT_NE(out.find(head), std::string::npos);
     EXPECT_NE(out.find(";width=" + std::to_string(box.columns) +

@@ -16,7 +16,7 @@ namespace {
 TEST(Kitty, IsTheIndexedPictureInChunks) {
     const IndexedPicture16 card = Card(480);
     const PictureBox box = FitPicture({160, 60, 8, 16}, 0);
-    const std::string out = KittyImage(IndexedPng(card), box);
+    const std::string out = KittyImage(IndexedPng(card).bytes, box);
     EXPECT_TRUE(out.starts_with("\x1b[1;1H\x1b_Ga=T,f=100,"));
     EXPECT_NE(out.find(",c=160,r=60,"), std::string::npos);
     std::string data;
