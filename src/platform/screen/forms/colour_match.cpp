@@ -1,0 +1,289 @@
+#include "platform/screen/forms/colour_match.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace imglook {
+namespace {
+
+// Chroma and hue count this much more than lightness: the 256-colour cube's
+// steps are coarse, and by lightness alone a dark blue becomes a teal and a
+// dark green a grey.
+constexpr float kChromaWeight = 1, kHueWeight = 3;
+// Below this chroma a colour reads as a grey; from the upper one on as a
+// colour. The nearest colour keeps to the kind of the colour matched.
+constexpr float kGreyChroma = 0.02F, kColourChroma = 0.04F;
+// How much the mean colour of a cell counts beside its four quadrants: with
+// it a cell of a colour between two of the palette's mixes both.
+constexpr float kMeanWeight = 12;
+
+constexpr std::array<Rgb, 16> kXtermNamed{{{0, 0, 0},
+                                           {205, 0, 0},
+                                           {0, 205, 0},
+                                           {205, 205, 0},
+                                           {0, 0, 238},
+                                           {205, 0, 205},
+                                           {0, 205, 205},
+                                           {229, 229, 229},
+                                           {127, 127, 127},
+                                           {255, 0, 0},
+                                           {0, 255, 0},
+                                           {255, 255, 0},
+                                           {92, 92, 255},
+                                           {255, 0, 255},
+                                           {0, 255, 255},
+                                           {255, 255, 255}}};
+
+constexpr std::array<uint8_t, 16> kFirst16Codes{0, 1, 2,  3,  4,  5,  6,  7,
+                                                8, 9, 10, 11, 12, 13, 14, 15};
+
+constexpr std::array<int, 6> kCubeLevels{0, 95, 135, 175, 215, 255};
+
+struct Cube {
+    std::array<uint8_t, 240> codes;
+    std::array<Rgb, 240> colours;
+};
+
+constexpr Cube kCube = [] {
+    Cube c{};
+    for (int i = 16; i < 256; ++i) {
+        const auto at = static_cast<size_t>(i - 16);
+        c.codes[at] = static_cast<uint8_t>(i);
+        if (i >= 232) {
+            const auto v = static_cast<uint8_t>(8 + 10 * (i - 232));
+            c.colours[at] = {v, v, v};
+        } else {
+            const int n = i - 16;
+            c.colours[at] = {static_cast<uint8_t>(kCubeLevels[static_cast<size_t>(n / 36)]),
+                             static_cast<uint8_t>(kCubeLevels[static_cast<size_t>(n / 6 % 6)]),
+                             static_cast<uint8_t>(kCubeLevels[static_cast<size_t>(n % 6)])};
+        }
+    }
+    return c;
+}();
+
+float Chroma(const Perceived& p) {
+    return std::hypot(p.a, p.b);
+}
+
+// Colours are told apart to 6 bits a channel: the cube's and the greys' steps
+// all differ there.
+constexpr size_t kKeyBits = 18;
+
+size_t Key(const Rgb& c) {
+    return size_t{c.red} >> 2 << 12 | size_t{c.green} >> 2 << 6 | size_t{c.blue} >> 2;
+}
+
+uint8_t Channel(int v) {
+    return static_cast<uint8_t>(std::clamp(v, 0, 255));
+}
+
+}  // namespace
+
+const std::array<Rgb, 16> kVgaColours{{{0, 0, 0},
+                                       {170, 0, 0},
+                                       {0, 170, 0},
+                                       {170, 85, 0},
+                                       {0, 0, 170},
+                                       {170, 0, 170},
+                                       {0, 170, 170},
+                                       {170, 170, 170},
+                                       {85, 85, 85},
+                                       {255, 85, 85},
+                                       {85, 255, 85},
+                                       {255, 255, 85},
+                                       {85, 85, 255},
+                                       {255, 85, 255},
+                                       {85, 255, 255},
+                                       {255, 255, 255}}};
+
+Perceived Perceive(const Rgb& c) {
+    static const std::array<float, 256> kLinear = [] {
+        std::array<float, 256> linear{};
+        for (size_t i = 0; i < linear.size(); ++i) {
+            const double v = static_cast<double>(i) / 255;
+            linear[i] =
+                static_cast<float>(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+        }
+        return linear;
+    }();
+    const float r = kLinear[c.red], g = kLinear[c.green], b = kLinear[c.blue];
+    const float l = std::cbrt(0.4122214708F * r + 0.5363325363F * g + 0.0514459929F * b);
+    const float m = std::cbrt(0.2119034982F * r + 0.6806995451F * g + 0.1073969566F * b);
+    const float s = std::cbrt(0.0883024619F * r + 0.2817188376F * g + 0.6299787005F * b);
+    return {0.2104542553F * l + 0.7936177850F * m - 0.0040720468F * s,
+            1.9779984951F * l - 2.4285922050F * m + 0.4505937099F * s,
+            0.0259040371F * l + 0.7827717662F * m - 0.8086757660F * s};
+}
+
+float PerceivedDistance2(const Perceived& x, const Perceived& y) {
+    const float lightness = x.lightness - y.lightness;
+    const float chroma = Chroma(x) - Chroma(y);
+    const float a = x.a - y.a, b = x.b - y.b;
+    const float hue = std::max(a * a + b * b - chroma * chroma, 0.0F);
+    return lightness * lightness + kChromaWeight * chroma * chroma + kHueWeight * hue;
+}
+
+TerminalPalette Named16Palette() {
+    return {kFirst16Codes, kXtermNamed};
+}
+
+TerminalPalette Cube256Palette() {
+    return {kCube.codes, kCube.colours};
+}
+
+ConsolePalettes ConsoleColours(const std::array<Rgb, 16>& colours) {
+    return {colours, kFirst16Codes};
+}
+
+PaletteMatch MatchPalette(TerminalPalette palette) {
+    PaletteMatch match{palette, {}, std::vector<uint8_t>(size_t{1} << kKeyBits)};
+    match.looks.reserve(palette.colours.size());
+    for (const Rgb& c : palette.colours) match.looks.push_back(Perceive(c));
+    return match;
+}
+
+uint8_t NearestPosition(PaletteMatch& match, const Rgb& colour) {
+    uint8_t& known = match.nearest[Key(colour)];
+    if (known != 0) return static_cast<uint8_t>(known - 1);
+    const Perceived p = Perceive(colour);
+    const float chroma = Chroma(p);
+    // A grey among the greys and a colour among the colours, when the
+    // palette has any of that kind.
+    const auto kind = [&](const Perceived& candidate) {
+        const float c = Chroma(candidate);
+        if (chroma < kGreyChroma) return c < kGreyChroma;
+        if (chroma >= kColourChroma) return c >= kGreyChroma;
+        return true;
+    };
+    const bool anyOfKind = std::any_of(match.looks.begin(), match.looks.end(), kind);
+    size_t best = 0;
+    float bestDistance = INFINITY;
+    for (size_t i = 0; i < match.looks.size(); ++i) {
+        if (anyOfKind && !kind(match.looks[i])) continue;
+        const float d = PerceivedDistance2(p, match.looks[i]);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    known = static_cast<uint8_t>(best + 1);
+    return static_cast<uint8_t>(best);
+}
+
+namespace {
+
+constexpr size_t kMostCandidates = 8;
+
+// The palette's colours worth trying for a cell: the nearest to each quadrant
+// and to the mean, and those on the far side of the mean from the nearest to
+// it, which mixed with that one in 1, 2 or 3 quadrants give the mean.
+struct Candidates {
+    std::array<uint8_t, kMostCandidates> positions{};
+    size_t count = 0;
+
+    void Add(uint8_t position) {
+        if (std::find(positions.begin(), positions.begin() + static_cast<long>(count), position) ==
+            positions.begin() + static_cast<long>(count)) {
+            positions[count++] = position;
+        }
+    }
+};
+
+Candidates CandidatesFor(PaletteMatch& match, const std::array<Rgb, 4>& quadrants,
+                         const Rgb& mean) {
+    Candidates c;
+    for (const Rgb& q : quadrants) c.Add(NearestPosition(match, q));
+    const uint8_t nearest = NearestPosition(match, mean);
+    c.Add(nearest);
+    const Rgb& p = match.palette.colours[nearest];
+    const auto beyond = [&](int times, int over) {
+        const auto channel = [&](uint8_t m, uint8_t n) {
+            return Channel((4 * m - (4 - times) * n + over / 2) / over);
+        };
+        return Rgb{channel(mean.red, p.red), channel(mean.green, p.green),
+                   channel(mean.blue, p.blue)};
+    };
+    c.Add(NearestPosition(match, beyond(1, 1)));  // three of the nearest, one of it
+    c.Add(NearestPosition(match, beyond(2, 2)));  // two and two
+    c.Add(NearestPosition(match, beyond(3, 3)));  // one of the nearest, three of it
+    return c;
+}
+
+Perceived Mix(const Perceived& f, const Perceived& b, int inForeground) {
+    const float share = static_cast<float>(inForeground) / 4;
+    return {f.lightness * share + b.lightness * (1 - share), f.a * share + b.a * (1 - share),
+            f.b * share + b.b * (1 - share)};
+}
+
+}  // namespace
+
+CellChoice ChooseCell(const std::array<Rgb, 4>& quadrants, PaletteMatch& foreground,
+                      PaletteMatch& background, CellSplits splits) {
+    const auto mean = [&](uint8_t Rgb::*channel) {
+        int sum = 0;
+        for (const Rgb& q : quadrants) sum += q.*channel;
+        return static_cast<uint8_t>((sum + 2) / 4);
+    };
+    const Rgb average{mean(&Rgb::red), mean(&Rgb::green), mean(&Rgb::blue)};
+    const Perceived meanLook = Perceive(average);
+    std::array<Perceived, 4> looks;
+    for (size_t q = 0; q < 4; ++q) looks[q] = Perceive(quadrants[q]);
+
+    const Candidates fronts = CandidatesFor(foreground, quadrants, average);
+    const Candidates backs =
+        &foreground == &background ? fronts : CandidatesFor(background, quadrants, average);
+    // Each candidate's distance from each quadrant.
+    const auto distances = [&](const PaletteMatch& match, const Candidates& c) {
+        std::array<std::array<float, 4>, kMostCandidates> d{};
+        for (size_t i = 0; i < c.count; ++i) {
+            for (size_t q = 0; q < 4; ++q) {
+                d[i][q] = PerceivedDistance2(looks[q], match.looks[c.positions[i]]);
+            }
+        }
+        return d;
+    };
+    const auto front = distances(foreground, fronts);
+    const auto back = distances(background, backs);
+
+    CellChoice best;
+    float bestCost = INFINITY;
+    for (size_t j = 0; j < backs.count; ++j) {
+        const Perceived& b = background.looks[backs.positions[j]];
+        for (size_t i = 0; i < fronts.count; ++i) {
+            const Perceived& f = foreground.looks[fronts.positions[i]];
+            std::array<float, 5> meanCost{};
+            for (int k = 0; k <= 4; ++k) {
+                meanCost[static_cast<size_t>(k)] =
+                    kMeanWeight * PerceivedDistance2(meanLook, Mix(f, b, k));
+            }
+            for (unsigned split = 0; split < 16; ++split) {
+                if ((splits >> split & 1) == 0) continue;
+                float cost = meanCost[static_cast<size_t>(std::popcount(split))];
+                for (size_t q = 0; q < 4; ++q)
+                    cost += (split >> q & 1) != 0 ? front[i][q] : back[j][q];
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    best = {fronts.positions[i], backs.positions[j], static_cast<uint8_t>(split)};
+                }
+            }
+        }
+    }
+    // One colour: a space in the background colour, where the background
+    // palette has it, so that no glyph's edge can show.
+    const Rgb& shownFront = foreground.palette.colours[best.foreground];
+    const Rgb& shownBack = background.palette.colours[best.background];
+    if (best.split != 0 && shownFront == shownBack) best.split = 0;
+    if (best.split == 15) {
+        const auto& colours = background.palette.colours;
+        const auto same = std::find(colours.begin(), colours.end(), shownFront);
+        if (same != colours.end()) {
+            best.background = static_cast<uint8_t>(same - colours.begin());
+            best.split = 0;
+        }
+    }
+    return best;
+}
+
+}  // namespace imglook

@@ -1,0 +1,92 @@
+// Colours as the eye tells them apart (OKLab), the nearest of a terminal's
+// palette to any colour, and the two colours and split of a symbol cell: for
+// block symbols in 256, 16 or 8 colours.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/util/rgb.h"
+
+namespace imglook {
+
+// A colour in OKLab: lightness from 0 to 1 and the two opponent axes.
+struct Perceived {
+    float lightness = 0, a = 0, b = 0;
+};
+
+Perceived Perceive(const Rgb& colour);
+
+// How different two colours look, squared: lightness, chroma and hue, the
+// last two weighted above lightness so that a blue stays a blue and a grey a
+// grey where the palette has coarse steps.
+float PerceivedDistance2(const Perceived& x, const Perceived& y);
+
+// The colours a terminal's cell can take for its foreground or background.
+struct TerminalPalette {
+    std::span<const uint8_t> codes;  // each colour's index as sent
+    std::span<const Rgb> colours;    // and the colour it shows
+};
+
+// xterm's 16 named colours and the 240 of the cube and the greys (the first
+// 16 of the 256 left out, since terminals let users change them).
+TerminalPalette Named16Palette();
+TerminalPalette Cube256Palette();
+
+// The Linux console's colours: 16 foregrounds (the bright ones by bold) and
+// 8 backgrounds, from colours (VGA's unless the console says its own).
+struct ConsolePalettes {
+    std::array<Rgb, 16> colours;
+    std::array<uint8_t, 16> codes;
+};
+ConsolePalettes ConsoleColours(const std::array<Rgb, 16>& colours);
+inline TerminalPalette ConsoleForeground(const ConsolePalettes& c) {
+    return {c.codes, c.colours};
+}
+inline TerminalPalette ConsoleBackground(const ConsolePalettes& c) {
+    return {std::span(c.codes).first(8), std::span(c.colours).first(8)};
+}
+
+// The Linux console's own colours before a program changes them: VGA's.
+extern const std::array<Rgb, 16> kVgaColours;
+
+// A palette's colours with their looks, and the nearest of them to each
+// colour met, remembered by its value to 6 bits a channel for one drawing.
+struct PaletteMatch {
+    TerminalPalette palette;
+    std::vector<Perceived> looks;
+    std::vector<uint8_t> nearest;  // 1 + position in the palette; 0 when not yet found
+};
+
+PaletteMatch MatchPalette(TerminalPalette palette);
+
+// The position in the palette of the colour that looks nearest.
+uint8_t NearestPosition(PaletteMatch& match, const Rgb& colour);
+
+// Which glyphs draw a cell: bit m set when the split m (bit q of m: quadrant
+// q in the foreground colour, 0 upper left, 1 upper right, 2 lower left, 3
+// lower right) has a glyph. A space (split 0) is always there.
+using CellSplits = uint16_t;
+inline constexpr CellSplits kAllSplits = 0xFFFF;                // the quadrant symbols
+inline constexpr CellSplits kHalfSplits = 1 | 1 << 3 | 1 << 12  // space, upper, lower,
+                                          | 1 << 5 | 1 << 10    // left, right half
+                                          | 1 << 15;            // full block
+inline constexpr CellSplits kSpacesOnly = 1;
+
+// A cell as drawn: positions in the foreground and background palettes, and
+// the split. A cell of one colour is split 0, in the background colour, when
+// the background palette has it.
+struct CellChoice {
+    uint8_t foreground = 0, background = 0;
+    uint8_t split = 0;
+};
+
+// The colours and split nearest the cell's four quadrants, and nearest their
+// mean too, so that a colour between two of the palette's is shown as a mix of
+// both in the cell (a dither within the cell) where that looks nearer.
+CellChoice ChooseCell(const std::array<Rgb, 4>& quadrants, PaletteMatch& foreground,
+                      PaletteMatch& background, CellSplits splits);
+
+}  // namespace imglook
