@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "platform/screen/forms/terminal_colours.h"
 
@@ -112,6 +113,23 @@ double Distance(const Rgb& a, const Rgb& b) {
     return std::sqrt(r * r + g * g + bl * bl);
 }
 
+// CIELAB (D65) chroma and hue angle in degrees.
+std::pair<double, double> ChromaAndHue(const Rgb& c) {
+    const auto linear = [](uint8_t v) {
+        const double x = v / 255.0;
+        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    const double r = linear(c.red), g = linear(c.green), b = linear(c.blue);
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    const auto f = [](double t) {
+        return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116;
+    };
+    const double a = 500 * (f(x) - f(y)), bb = 200 * (f(y) - f(z));
+    return {std::hypot(a, bb), std::atan2(bb, a) * 180 / 3.14159265358979};
+}
+
 }  // namespace
 
 SymbolScreen PlaySymbols(std::string_view s, int columns, int rows) {
@@ -181,6 +199,30 @@ double MeanCellError(const SymbolScreen& screen, const PictureBox& box,
                 Average(picture, x * picture.width / across, (x + 1) * picture.width / across,
                         y * picture.height / down, (y + 1) * picture.height / down);
             total += Distance(shown, want);
+            ++count;
+        }
+    }
+    return count == 0 ? 0 : total / count;
+}
+
+double MeanHueError(const SymbolScreen& screen, const PictureBox& box,
+                    const IndexedPicture16& picture) {
+    double total = 0;
+    int count = 0;
+    for (int y = 0; y < box.rows; ++y) {
+        for (int x = 0; x < box.columns; ++x) {
+            const int row = box.row + y, column = box.column + x;
+            if (row >= screen.rows || column >= screen.columns) continue;
+            const Rgb want = Average(
+                picture, x * picture.width / box.columns, (x + 1) * picture.width / box.columns,
+                y * picture.height / box.rows, (y + 1) * picture.height / box.rows);
+            const auto [wantChroma, wantHue] = ChromaAndHue(want);
+            if (wantChroma < 10) continue;
+            const SymbolCell& cell =
+                screen.cells[static_cast<size_t>(row * screen.columns + column)];
+            const auto [shownChroma, shownHue] = ChromaAndHue(MeanShown(cell));
+            const double apart = std::fabs(shownHue - wantHue);
+            total += shownChroma < 5 ? 90 : std::min(apart, 360 - apart);
             ++count;
         }
     }

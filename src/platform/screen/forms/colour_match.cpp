@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
 namespace imglook {
 namespace {
 
-// Chroma and hue count this much more than lightness: the 256-colour cube's
-// steps are coarse, and by lightness alone a dark blue becomes a teal and a
-// dark green a grey.
-constexpr float kChromaWeight = 1, kHueWeight = 3;
+// Hue counts this much more than lightness: the 256-colour cube's steps are
+// coarse, and by lightness alone a dark blue becomes a teal and a dark green
+// a grey.
+constexpr float kHueWeight = 3;
+// Chroma lost counts more than chroma gained: a colour shown greyer than it
+// is loses its hue.
+constexpr float kChromaLostWeight = 4, kChromaGainedWeight = 1;
 // Below this chroma a colour reads as a grey; from the upper one on as a
 // colour. The nearest colour keeps to the kind of the colour matched.
 constexpr float kGreyChroma = 0.02F, kColourChroma = 0.04F;
@@ -63,8 +68,19 @@ constexpr Cube kCube = [] {
     return c;
 }();
 
+int NearestCubeLevel(int v) {
+    int best = 0;
+    for (int i = 1; i < 6; ++i) {
+        if (std::abs(kCubeLevels[static_cast<size_t>(i)] - v) <
+            std::abs(kCubeLevels[static_cast<size_t>(best)] - v)) {
+            best = i;
+        }
+    }
+    return best;
+}
+
 float Chroma(const Perceived& p) {
-    return std::hypot(p.a, p.b);
+    return p.chroma;
 }
 
 // Colours are told apart to 6 bits a channel: the cube's and the greys' steps
@@ -81,23 +97,6 @@ uint8_t Channel(int v) {
 
 }  // namespace
 
-const std::array<Rgb, 16> kVgaColours{{{0, 0, 0},
-                                       {170, 0, 0},
-                                       {0, 170, 0},
-                                       {170, 85, 0},
-                                       {0, 0, 170},
-                                       {170, 0, 170},
-                                       {0, 170, 170},
-                                       {170, 170, 170},
-                                       {85, 85, 85},
-                                       {255, 85, 85},
-                                       {85, 255, 85},
-                                       {255, 255, 85},
-                                       {85, 85, 255},
-                                       {255, 85, 255},
-                                       {85, 255, 255},
-                                       {255, 255, 255}}};
-
 Perceived Perceive(const Rgb& c) {
     static const std::array<float, 256> kLinear = [] {
         std::array<float, 256> linear{};
@@ -112,17 +111,20 @@ Perceived Perceive(const Rgb& c) {
     const float l = std::cbrt(0.4122214708F * r + 0.5363325363F * g + 0.0514459929F * b);
     const float m = std::cbrt(0.2119034982F * r + 0.6806995451F * g + 0.1073969566F * b);
     const float s = std::cbrt(0.0883024619F * r + 0.2817188376F * g + 0.6299787005F * b);
-    return {0.2104542553F * l + 0.7936177850F * m - 0.0040720468F * s,
-            1.9779984951F * l - 2.4285922050F * m + 0.4505937099F * s,
-            0.0259040371F * l + 0.7827717662F * m - 0.8086757660F * s};
+    Perceived p{0.2104542553F * l + 0.7936177850F * m - 0.0040720468F * s,
+                1.9779984951F * l - 2.4285922050F * m + 0.4505937099F * s,
+                0.0259040371F * l + 0.7827717662F * m - 0.8086757660F * s, 0};
+    p.chroma = std::hypot(p.a, p.b);
+    return p;
 }
 
-float PerceivedDistance2(const Perceived& x, const Perceived& y) {
-    const float lightness = x.lightness - y.lightness;
-    const float chroma = Chroma(x) - Chroma(y);
-    const float a = x.a - y.a, b = x.b - y.b;
+float PerceivedDistance2(const Perceived& wanted, const Perceived& shown) {
+    const float lightness = wanted.lightness - shown.lightness;
+    const float chroma = Chroma(wanted) - Chroma(shown);
+    const float a = wanted.a - shown.a, b = wanted.b - shown.b;
     const float hue = std::max(a * a + b * b - chroma * chroma, 0.0F);
-    return lightness * lightness + kChromaWeight * chroma * chroma + kHueWeight * hue;
+    const float chromaWeight = chroma > 0 ? kChromaLostWeight : kChromaGainedWeight;
+    return lightness * lightness + chromaWeight * chroma * chroma + kHueWeight * hue;
 }
 
 TerminalPalette Named16Palette() {
@@ -133,19 +135,18 @@ TerminalPalette Cube256Palette() {
     return {kCube.codes, kCube.colours};
 }
 
-ConsolePalettes ConsoleColours(const std::array<Rgb, 16>& colours) {
-    return {colours, kFirst16Codes};
-}
-
 PaletteMatch MatchPalette(TerminalPalette palette) {
-    PaletteMatch match{palette, {}, std::vector<uint8_t>(size_t{1} << kKeyBits)};
+    PaletteMatch match{palette,
+                       {},
+                       std::vector<uint8_t>(size_t{1} << kKeyBits),
+                       std::vector<uint8_t>(size_t{1} << kKeyBits)};
     match.looks.reserve(palette.colours.size());
     for (const Rgb& c : palette.colours) match.looks.push_back(Perceive(c));
     return match;
 }
 
-uint8_t NearestPosition(PaletteMatch& match, const Rgb& colour) {
-    uint8_t& known = match.nearest[Key(colour)];
+uint8_t NearestPosition(PaletteMatch& match, const Rgb& colour, bool keepKind) {
+    uint8_t& known = (keepKind ? match.nearest : match.nearestAny)[Key(colour)];
     if (known != 0) return static_cast<uint8_t>(known - 1);
     const Perceived p = Perceive(colour);
     const float chroma = Chroma(p);
@@ -153,20 +154,39 @@ uint8_t NearestPosition(PaletteMatch& match, const Rgb& colour) {
     // palette has any of that kind.
     const auto kind = [&](const Perceived& candidate) {
         const float c = Chroma(candidate);
+        if (!keepKind) return true;
         if (chroma < kGreyChroma) return c < kGreyChroma;
         if (chroma >= kColourChroma) return c >= kGreyChroma;
         return true;
     };
-    const bool anyOfKind = std::any_of(match.looks.begin(), match.looks.end(), kind);
     size_t best = 0;
     float bestDistance = INFINITY;
-    for (size_t i = 0; i < match.looks.size(); ++i) {
-        if (anyOfKind && !kind(match.looks[i])) continue;
+    const auto consider = [&](size_t i) {
+        if (!kind(match.looks[i])) return;
         const float d = PerceivedDistance2(p, match.looks[i]);
         if (d < bestDistance) {
             bestDistance = d;
             best = i;
         }
+    };
+    if (match.palette.colours.data() == kCube.colours.data()) {
+        // The cube's colours within a step of the nearest level in each
+        // channel, and the greys: the nearest look is among them.
+        const int r = NearestCubeLevel(colour.red), g = NearestCubeLevel(colour.green),
+                  b = NearestCubeLevel(colour.blue);
+        for (int i = std::max(r - 1, 0); i <= std::min(r + 1, 5); ++i) {
+            for (int j = std::max(g - 1, 0); j <= std::min(g + 1, 5); ++j) {
+                for (int k = std::max(b - 1, 0); k <= std::min(b + 1, 5); ++k) {
+                    consider(static_cast<size_t>(36 * i + 6 * j + k));
+                }
+            }
+        }
+        for (size_t i = 216; i < 240; ++i) consider(i);
+    } else {
+        for (size_t i = 0; i < match.looks.size(); ++i) consider(i);
+    }
+    if (bestDistance == INFINITY) {  // none of the kind: any will do
+        return NearestPosition(match, colour, false);
     }
     known = static_cast<uint8_t>(best + 1);
     return static_cast<uint8_t>(best);
@@ -205,22 +225,56 @@ Candidates CandidatesFor(PaletteMatch& match, const std::array<Rgb, 4>& quadrant
         return Rgb{channel(mean.red, p.red), channel(mean.green, p.green),
                    channel(mean.blue, p.blue)};
     };
-    c.Add(NearestPosition(match, beyond(1, 1)));  // three of the nearest, one of it
-    c.Add(NearestPosition(match, beyond(2, 2)));  // two and two
-    c.Add(NearestPosition(match, beyond(3, 3)));  // one of the nearest, three of it
+    // A grey may mix with a colour to show a duller one.
+    c.Add(NearestPosition(match, beyond(1, 1), false));  // three of the nearest, one of it
+    c.Add(NearestPosition(match, beyond(2, 2), false));  // two and two
+    c.Add(NearestPosition(match, beyond(3, 3), false));  // one of the nearest, three of it
     return c;
 }
 
-Perceived Mix(const Perceived& f, const Perceived& b, int inForeground) {
-    const float share = static_cast<float>(inForeground) / 4;
-    return {f.lightness * share + b.lightness * (1 - share), f.a * share + b.a * (1 - share),
-            f.b * share + b.b * (1 - share)};
+// The mean colour of a cell with inForeground of its quadrants in f, the rest
+// in b.
+Rgb Mix(const Rgb& f, const Rgb& b, int inForeground) {
+    const auto mix = [inForeground](uint8_t x, uint8_t y) {
+        return static_cast<uint8_t>((x * inForeground + y * (4 - inForeground) + 2) / 4);
+    };
+    return {mix(f.red, b.red), mix(f.green, b.green), mix(f.blue, b.blue)};
 }
 
 }  // namespace
 
-CellChoice ChooseCell(const std::array<Rgb, 4>& quadrants, PaletteMatch& foreground,
-                      PaletteMatch& background, CellSplits splits) {
+CellMatch MatchCells(TerminalPalette foreground, std::optional<TerminalPalette> background) {
+    CellMatch match{MatchPalette(foreground),
+                    background ? MatchPalette(*background) : PaletteMatch{},
+                    !background.has_value(),
+                    {},
+                    {}};
+    const size_t mixes = foreground.colours.size() * match.Background().palette.colours.size() * 3;
+    match.mixes.resize(mixes);
+    match.mixKnown.resize(mixes);
+    return match;
+}
+
+namespace {
+
+// The look of a cell with inForeground (1 to 3) of its quadrants in the
+// foreground colour f, the rest in the background colour b.
+const Perceived& MixLook(CellMatch& match, uint8_t f, uint8_t b, int inForeground) {
+    const size_t at = (f * match.Background().palette.colours.size() + b) * 3 +
+                      static_cast<size_t>(inForeground - 1);
+    if (match.mixKnown[at] == 0) {
+        match.mixKnown[at] = 1;
+        match.mixes[at] = Perceive(Mix(match.foreground.palette.colours[f],
+                                       match.Background().palette.colours[b], inForeground));
+    }
+    return match.mixes[at];
+}
+
+}  // namespace
+
+CellChoice ChooseCell(const std::array<Rgb, 4>& quadrants, CellMatch& match, CellSplits splits) {
+    PaletteMatch& foreground = match.foreground;
+    PaletteMatch& background = match.Background();
     const auto mean = [&](uint8_t Rgb::*channel) {
         int sum = 0;
         for (const Rgb& q : quadrants) sum += q.*channel;
@@ -231,6 +285,12 @@ CellChoice ChooseCell(const std::array<Rgb, 4>& quadrants, PaletteMatch& foregro
     std::array<Perceived, 4> looks;
     for (size_t q = 0; q < 4; ++q) looks[q] = Perceive(quadrants[q]);
 
+    // A cell of one colour that the background palette has as it is.
+    if (quadrants[0] == quadrants[1] && quadrants[0] == quadrants[2] &&
+        quadrants[0] == quadrants[3]) {
+        const uint8_t nearest = NearestPosition(background, average);
+        if (background.palette.colours[nearest] == average) return {0, nearest, 0};
+    }
     const Candidates fronts = CandidatesFor(foreground, quadrants, average);
     const Candidates backs =
         &foreground == &background ? fronts : CandidatesFor(background, quadrants, average);
@@ -254,9 +314,12 @@ CellChoice ChooseCell(const std::array<Rgb, 4>& quadrants, PaletteMatch& foregro
         for (size_t i = 0; i < fronts.count; ++i) {
             const Perceived& f = foreground.looks[fronts.positions[i]];
             std::array<float, 5> meanCost{};
-            for (int k = 0; k <= 4; ++k) {
+            meanCost[0] = kMeanWeight * PerceivedDistance2(meanLook, b);
+            meanCost[4] = kMeanWeight * PerceivedDistance2(meanLook, f);
+            for (int k = 1; k < 4; ++k) {
                 meanCost[static_cast<size_t>(k)] =
-                    kMeanWeight * PerceivedDistance2(meanLook, Mix(f, b, k));
+                    kMeanWeight * PerceivedDistance2(meanLook, MixLook(match, fronts.positions[i],
+                                                                       backs.positions[j], k));
             }
             for (unsigned split = 0; split < 16; ++split) {
                 if ((splits >> split & 1) == 0) continue;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -12,17 +13,19 @@
 
 namespace imglook {
 
-// A colour in OKLab: lightness from 0 to 1 and the two opponent axes.
+// A colour in OKLab: lightness from 0 to 1, the two opponent axes, and its
+// chroma (the length of a, b).
 struct Perceived {
     float lightness = 0, a = 0, b = 0;
+    float chroma = 0;
 };
 
 Perceived Perceive(const Rgb& colour);
 
-// How different two colours look, squared: lightness, chroma and hue, the
-// last two weighted above lightness so that a blue stays a blue and a grey a
-// grey where the palette has coarse steps.
-float PerceivedDistance2(const Perceived& x, const Perceived& y);
+// How different the colour shown looks from the colour wanted, squared:
+// lightness, chroma and hue, hue and chroma lost weighted above lightness so
+// that a blue stays a blue where the palette has coarse steps.
+float PerceivedDistance2(const Perceived& wanted, const Perceived& shown);
 
 // The colours a terminal's cell can take for its foreground or background.
 struct TerminalPalette {
@@ -41,7 +44,9 @@ struct ConsolePalettes {
     std::array<Rgb, 16> colours;
     std::array<uint8_t, 16> codes;
 };
-ConsolePalettes ConsoleColours(const std::array<Rgb, 16>& colours);
+constexpr ConsolePalettes ConsoleColours(const std::array<Rgb, 16>& colours) {
+    return {colours, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
+}
 inline TerminalPalette ConsoleForeground(const ConsolePalettes& c) {
     return {c.codes, c.colours};
 }
@@ -50,20 +55,38 @@ inline TerminalPalette ConsoleBackground(const ConsolePalettes& c) {
 }
 
 // The Linux console's own colours before a program changes them: VGA's.
-extern const std::array<Rgb, 16> kVgaColours;
+inline constexpr std::array<Rgb, 16> kVgaColours{{{0, 0, 0},
+                                                  {170, 0, 0},
+                                                  {0, 170, 0},
+                                                  {170, 85, 0},
+                                                  {0, 0, 170},
+                                                  {170, 0, 170},
+                                                  {0, 170, 170},
+                                                  {170, 170, 170},
+                                                  {85, 85, 85},
+                                                  {255, 85, 85},
+                                                  {85, 255, 85},
+                                                  {255, 255, 85},
+                                                  {85, 85, 255},
+                                                  {255, 85, 255},
+                                                  {85, 255, 255},
+                                                  {255, 255, 255}}};
 
 // A palette's colours with their looks, and the nearest of them to each
 // colour met, remembered by its value to 6 bits a channel for one drawing.
 struct PaletteMatch {
     TerminalPalette palette;
     std::vector<Perceived> looks;
-    std::vector<uint8_t> nearest;  // 1 + position in the palette; 0 when not yet found
+    std::vector<uint8_t> nearest;     // 1 + position in the palette; 0 when not yet found
+    std::vector<uint8_t> nearestAny;  // the same, of either kind
 };
 
 PaletteMatch MatchPalette(TerminalPalette palette);
 
-// The position in the palette of the colour that looks nearest.
-uint8_t NearestPosition(PaletteMatch& match, const Rgb& colour);
+// The position in the palette of the colour that looks nearest; with
+// keepKind, a grey for a grey and a colour for a colour where the palette has
+// that kind.
+uint8_t NearestPosition(PaletteMatch& match, const Rgb& colour, bool keepKind = true);
 
 // Which glyphs draw a cell: bit m set when the split m (bit q of m: quadrant
 // q in the foreground colour, 0 upper left, 1 upper right, 2 lower left, 3
@@ -83,10 +106,24 @@ struct CellChoice {
     uint8_t split = 0;
 };
 
+// The palettes of a drawing's cells, foreground and background, and the looks
+// of their mixes as they are met.
+struct CellMatch {
+    PaletteMatch foreground, background;
+    bool samePalette = true;       // the background's is the foreground's
+    std::vector<Perceived> mixes;  // by foreground, background, quadrants in the foreground - 1
+    std::vector<uint8_t> mixKnown;
+
+    PaletteMatch& Background() { return samePalette ? foreground : background; }
+};
+
+// Without a background palette, the foreground's serves both.
+CellMatch MatchCells(TerminalPalette foreground,
+                     std::optional<TerminalPalette> background = std::nullopt);
+
 // The colours and split nearest the cell's four quadrants, and nearest their
 // mean too, so that a colour between two of the palette's is shown as a mix of
 // both in the cell (a dither within the cell) where that looks nearer.
-CellChoice ChooseCell(const std::array<Rgb, 4>& quadrants, PaletteMatch& foreground,
-                      PaletteMatch& background, CellSplits splits);
+CellChoice ChooseCell(const std::array<Rgb, 4>& quadrants, CellMatch& match, CellSplits splits);
 
 }  // namespace imglook

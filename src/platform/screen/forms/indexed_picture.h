@@ -35,6 +35,7 @@ struct PictureDrawing {
     PictureBox box;
     int cellWidth = 1, cellHeight = 1;
     SymbolColours colours = SymbolColours::Indexed16;
+    SymbolGlyphs glyphs = SymbolGlyphs::Quadrants;
 };
 
 }  // namespace imglook

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <optional>
 #include <string_view>
 
+#include "platform/screen/forms/colour_match.h"
 #include "platform/util/sequences.h"
 
 namespace imglook {
@@ -15,6 +17,11 @@ namespace {
 constexpr std::array<std::string_view, 16> kQuadrantSymbols{
     " ",      "\u2598", "\u259D", "\u2580", "\u2596", "\u258C", "\u259E", "\u259B",
     "\u2597", "\u259A", "\u2590", "\u259C", "\u2584", "\u2599", "\u259F", "\u2588"};
+
+// The glyphs of the half splits alone, as the Linux console's fonts have them
+// (the others are never chosen).
+constexpr std::array<std::string_view, 16> kHalfSymbols{
+    " ", "", "", "\u2580", "", "\u258C", "", "", "", "", "\u2590", "", "\u2584", "", "", "\u2588"};
 
 void AppendNumber(std::string& out, unsigned n) {
     char digits[10];
@@ -33,43 +40,16 @@ struct FineColour {
 
 constexpr int kFine = 16;
 
-// The colour as sent: its code (the RGB value itself or the index chosen) and
-// the colour it shows.
-struct SentColour {
-    uint32_t code = 0;
-    FineColour shown;
-};
+Rgb Rounded(const FineColour& fine) {
+    const auto channel = [](int v) {
+        return static_cast<uint8_t>(std::clamp((v + kFine / 2) / kFine, 0, 255));
+    };
+    return {channel(fine.red), channel(fine.green), channel(fine.blue)};
+}
 
-// Chooses and remembers the colour sent for each colour met, by its 15-bit
-// value, for the indexed forms.
-struct ColourChoice {
-    SymbolColours colours;
-    std::vector<uint16_t> chosen;  // 1 + index; 0 when not yet chosen
-
-    explicit ColourChoice(SymbolColours c)
-        : colours(c), chosen(c == SymbolColours::TrueColour ? 0 : 1 << 15) {}
-
-    SentColour Send(const FineColour& fine) {
-        const auto channel = [](int v) {
-            return static_cast<uint8_t>(std::clamp((v + kFine / 2) / kFine, 0, 255));
-        };
-        const Rgb c{channel(fine.red), channel(fine.green), channel(fine.blue)};
-        if (colours == SymbolColours::TrueColour) {
-            return {uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue,
-                    {c.red * kFine, c.green * kFine, c.blue * kFine}};
-        }
-        const size_t key =
-            size_t{c.red} >> 3 << 10 | size_t{c.green} >> 3 << 5 | size_t{c.blue} >> 3;
-        if (chosen[key] == 0) {
-            chosen[key] = static_cast<uint16_t>(
-                1 + (colours == SymbolColours::Indexed16 ? Nearest16(c) : Nearest256(c)));
-        }
-        const int index = chosen[key] - 1;
-        const Rgb shown = TerminalColour(index);
-        return {static_cast<uint32_t>(index),
-                {shown.red * kFine, shown.green * kFine, shown.blue * kFine}};
-    }
-};
+uint32_t RgbCode(const Rgb& c) {
+    return uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue;
+}
 
 int64_t Norm2(const FineColour& c) {
     return int64_t{c.red} * c.red + int64_t{c.green} * c.green + int64_t{c.blue} * c.blue;
@@ -108,15 +88,87 @@ void AppendColour(std::string& out, bool foreground, uint32_t code, SymbolColour
         case SymbolColours::Indexed16:
             AppendNumber(out, (foreground ? 30 : 40) + (code >= 8 ? 60 : 0) + code % 8);
             break;
+        case SymbolColours::Console:
+            // The console shows a bright foreground by bold, and only the
+            // dark backgrounds.
+            if (foreground) out += code >= 8 ? "1;" : "22;";
+            AppendNumber(out, (foreground ? 30 : 40) + code % 8);
+            break;
     }
+}
+
+// The splits that the terminal's glyphs draw.
+CellSplits SplitsOf(SymbolGlyphs glyphs) {
+    switch (glyphs) {
+        case SymbolGlyphs::Quadrants:
+            return kAllSplits;
+        case SymbolGlyphs::Halves:
+            return kHalfSplits;
+        case SymbolGlyphs::Spaces:
+            break;
+    }
+    return kSpacesOnly;
+}
+
+// The split nearest the quadrants in true colour, among those the glyphs
+// draw: two groups, each shown in its mean colour, with the largest sum of
+// |group sum|^2 / group size (the spread within the groups is what is left of
+// the total). The lower right quadrant is in the background group.
+unsigned NearestSplit(const FineColour* quadrant, CellSplits splits) {
+    FineColour total;
+    for (unsigned q = 0; q < 4; ++q) {
+        total.red += quadrant[q].red;
+        total.green += quadrant[q].green;
+        total.blue += quadrant[q].blue;
+    }
+    unsigned mask = 0;
+    int64_t best = 3 * Norm2(total);  // 12 |sum|^2 / 4
+    for (unsigned m = 1; m < 8; ++m) {
+        if ((splits >> m & 1) == 0 && (splits >> (m ^ 15) & 1) == 0) continue;
+        FineColour inside;
+        for (unsigned q = 0; q < 3; ++q) {
+            if ((m >> q & 1) == 0) continue;
+            inside.red += quadrant[q].red;
+            inside.green += quadrant[q].green;
+            inside.blue += quadrant[q].blue;
+        }
+        const FineColour outside{total.red - inside.red, total.green - inside.green,
+                                 total.blue - inside.blue};
+        const int k = std::popcount(m);
+        const int64_t score = 12 / k * Norm2(inside) + 12 / (4 - k) * Norm2(outside);
+        if (score > best) {
+            best = score;
+            mask = m;
+        }
+    }
+    return mask;
+}
+
+constexpr ConsolePalettes kConsolePalettes = ConsoleColours(kVgaColours);
+
+// The palettes that the cells' colours are chosen from, for the indexed
+// colours.
+CellMatch CellPalettes(SymbolColours colours) {
+    switch (colours) {
+        case SymbolColours::Indexed256:
+            return MatchCells(Cube256Palette());
+        case SymbolColours::Console:
+            return MatchCells(ConsoleForeground(kConsolePalettes),
+                              ConsoleBackground(kConsolePalettes));
+        case SymbolColours::TrueColour:
+        case SymbolColours::Indexed16:
+            break;
+    }
+    return MatchCells(Named16Palette());
 }
 
 }  // namespace
 
 BlockCells ComputeBlockCells(const IndexedPicture16& picture, int columns, int rows,
-                             SymbolColours colours) {
+                             SymbolColours colours, SymbolGlyphs glyphs) {
     columns = std::max(columns, 1);
     rows = std::max(rows, 1);
+    const CellSplits splits = SplitsOf(glyphs);
     // Where each quadrant column and row starts in the picture; each covers
     // at least one pixel.
     const auto starts = [](int quadrants, int pixels) {
@@ -128,14 +180,15 @@ BlockCells ComputeBlockCells(const IndexedPicture16& picture, int columns, int r
     };
     const std::vector<int> xs = starts(2 * columns, picture.width);
     const std::vector<int> ys = starts(2 * rows, picture.height);
-    ColourChoice choice(colours);
+    const bool indexed = colours != SymbolColours::TrueColour;
+    std::optional<CellMatch> palettes;
+    if (indexed) palettes.emplace(CellPalettes(colours));
     struct Sum {
         int red = 0, green = 0, blue = 0, count = 0;
     };
     std::vector<Sum> sums(static_cast<size_t>(2 * columns));
     std::vector<FineColour> upper(sums.size()), lower(sums.size());
-    // The mean colour of each quadrant of quadrant row qy, as it would be sent
-    // in the indexed forms.
+    // The mean colour of each quadrant of quadrant row qy.
     const std::array<Rgb, 16> palette = picture.palette;
     const auto average = [&](int qy, std::vector<FineColour>& target) {
         std::fill(sums.begin(), sums.end(), Sum{});
@@ -168,7 +221,6 @@ BlockCells ComputeBlockCells(const IndexedPicture16& picture, int columns, int r
                 return static_cast<int>(static_cast<float>(sum) * scale + 0.5f);
             };
             target[qx] = {fine(s.red), fine(s.green), fine(s.blue)};
-            if (colours != SymbolColours::TrueColour) target[qx] = choice.Send(target[qx]).shown;
         }
     };
 
@@ -180,51 +232,41 @@ BlockCells ComputeBlockCells(const IndexedPicture16& picture, int columns, int r
         for (size_t column = 0; column < static_cast<size_t>(columns); ++column, ++cell) {
             const FineColour quadrant[4] = {upper[2 * column], upper[2 * column + 1],
                                             lower[2 * column], lower[2 * column + 1]};
-            // The split of the quadrants into two groups, each shown in its
-            // mean colour, that is nearest them: the one with the largest
-            // sum of |group sum|^2 / group size (the spread within the groups
-            // is what is left of the total). The lower right quadrant is in
-            // the background group.
-            FineColour total;
-            for (const FineColour& q : quadrant) {
-                total.red += q.red;
-                total.green += q.green;
-                total.blue += q.blue;
-            }
-            unsigned mask = 0;
-            int64_t best = 3 * Norm2(total);  // 12 |sum|^2 / 4
-            for (unsigned m = 1; m < 8; ++m) {
-                FineColour inside;
-                for (unsigned q = 0; q < 3; ++q) {
-                    if ((m >> q & 1) == 0) continue;
-                    inside.red += quadrant[q].red;
-                    inside.green += quadrant[q].green;
-                    inside.blue += quadrant[q].blue;
-                }
-                const FineColour outside{total.red - inside.red, total.green - inside.green,
-                                         total.blue - inside.blue};
-                const int k = std::popcount(m);
-                const int64_t score = 12 / k * Norm2(inside) + 12 / (4 - k) * Norm2(outside);
-                if (score > best) {
-                    best = score;
-                    mask = m;
-                }
-            }
-            const SentColour back = choice.Send(Mean(quadrant, mask, false));
-            if (mask == 0) {
-                *cell = {0, back.code, back.code};
+            if (!indexed) {
+                const unsigned mask = NearestSplit(quadrant, splits);
+                const uint32_t back = RgbCode(Rounded(Mean(quadrant, mask, false)));
+                const uint32_t front =
+                    mask == 0 ? back : RgbCode(Rounded(Mean(quadrant, mask, true)));
+                *cell = front == back ? BlockCell{0, back, back}
+                                      : BlockCell{static_cast<uint8_t>(mask), front, back};
                 continue;
             }
-            const SentColour front = choice.Send(Mean(quadrant, mask, true));
-            *cell = front.code == back.code
-                        ? BlockCell{0, back.code, back.code}
-                        : BlockCell{static_cast<uint8_t>(mask), front.code, back.code};
+            const std::array<Rgb, 4> looks{Rounded(quadrant[0]), Rounded(quadrant[1]),
+                                           Rounded(quadrant[2]), Rounded(quadrant[3])};
+            const CellChoice choice = ChooseCell(looks, *palettes, splits);
+            const uint32_t front = palettes->foreground.palette.codes[choice.foreground];
+            const uint32_t back = palettes->Background().palette.codes[choice.background];
+            unsigned mask = choice.split;
+            if (mask == 0) {
+                *cell = {0, back, back};
+            } else if (palettes->samePalette && (mask & 8) != 0) {
+                // The lower right quadrant in the background, as in true colour.
+                *cell = {static_cast<uint8_t>(mask ^ 15), back, front};
+            } else {
+                *cell = {static_cast<uint8_t>(mask), front, back};
+            }
         }
     }
     return grid;
 }
 
-std::string PrintBlockCells(const BlockCells& grid, int row, int column, SymbolColours colours) {
+std::string PrintBlockCells(const BlockCells& grid, int row, int column, SymbolColours colours,
+                            SymbolGlyphs glyphs) {
+    const CellSplits splits = SplitsOf(glyphs);
+    const std::array<std::string_view, 16>& symbols =
+        glyphs == SymbolGlyphs::Quadrants ? kQuadrantSymbols : kHalfSymbols;
+    // Turned round, a cell keeps its colours only where both are of one palette.
+    const bool swappable = colours != SymbolColours::Console;
     std::string out;
     out.reserve(grid.cells.size() * 8);
     uint32_t foreground = UINT32_MAX, background = UINT32_MAX;  // as last sent; none yet
@@ -234,13 +276,14 @@ std::string PrintBlockCells(const BlockCells& grid, int row, int column, SymbolC
         for (int x = 0; x < grid.columns; ++x, ++cell) {
             unsigned mask = cell->quadrants;
             uint32_t front = cell->foreground, back = cell->background;
+            // A cell of one colour is a space in its background colour, so
+            // that no glyph's edge shows; else the orientation that changes
+            // fewer colours, where the glyphs have both.
             if (mask == 0) {
-                // One colour: a space in the background colour or a full
-                // block in the foreground colour, whichever is already set.
-                mask = back == background || back != foreground ? 0 : 15;
                 front = back;
-            } else if (int{front != foreground} + int{back != background} >
-                       int{back != foreground} + int{front != background}) {
+            } else if (swappable && (splits >> (mask ^ 15) & 1) != 0 &&
+                       int{front != foreground} + int{back != background} >
+                           int{back != foreground} + int{front != background}) {
                 std::swap(front, back);
                 mask ^= 15;
             }
@@ -255,7 +298,7 @@ std::string PrintBlockCells(const BlockCells& grid, int row, int column, SymbolC
                 if (setFront) foreground = front;
                 if (setBack) background = back;
             }
-            out += kQuadrantSymbols[mask];
+            out += symbols[mask];
         }
     }
     out += "\x1b[0m";
@@ -263,13 +306,13 @@ std::string PrintBlockCells(const BlockCells& grid, int row, int column, SymbolC
 }
 
 std::string SymbolsImage(const IndexedPicture16& picture, const PictureBox& box,
-                         SymbolColours colours) {
-    return PrintBlockCells(ComputeBlockCells(picture, box.columns, box.rows, colours), box.row,
-                           box.column, colours);
+                         SymbolColours colours, SymbolGlyphs glyphs) {
+    return PrintBlockCells(ComputeBlockCells(picture, box.columns, box.rows, colours, glyphs),
+                           box.row, box.column, colours, glyphs);
 }
 
 std::string DrawSymbols(const PictureDrawing& d) {
-    return SymbolsImage(*d.picture, d.box, d.colours);
+    return SymbolsImage(*d.picture, d.box, d.colours, d.glyphs);
 }
 
 }  // namespace imglook

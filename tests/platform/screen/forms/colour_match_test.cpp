@@ -108,10 +108,9 @@ TEST(ColourMatch, CellsOfOneColourAreSpaces) {
                   ConsoleBackground(console),
                   15},
          }) {
-        PaletteMatch front = MatchPalette(c.front);
-        PaletteMatch back = MatchPalette(c.back);
+        CellMatch match = MatchCells(c.front, c.back);
         const CellChoice cell =
-            ChooseCell({c.colour, c.colour, c.colour, c.colour}, front, back, kHalfSplits);
+            ChooseCell({c.colour, c.colour, c.colour, c.colour}, match, kHalfSplits);
         EXPECT_EQ(cell.split, c.split) << c.what;
         for (int q = 0; q < 4; ++q) EXPECT_EQ(Shown(cell, c.front, c.back, q), c.colour) << c.what;
     }
@@ -122,14 +121,14 @@ TEST(ColourMatch, CellsKeepToTheGlyphsThereAre) {
     // the glyphs can draw.
     const std::array<Rgb, 4> quadrants{{{205, 0, 0}, {0, 0, 238}, {0, 205, 0}, {255, 255, 255}}};
     for (const CellSplits splits : {kAllSplits, kHalfSplits, kSpacesOnly}) {
-        PaletteMatch match = MatchPalette(Named16Palette());
-        const CellChoice cell = ChooseCell(quadrants, match, match, splits);
+        CellMatch match = MatchCells(Named16Palette());
+        const CellChoice cell = ChooseCell(quadrants, match, splits);
         EXPECT_NE(splits >> cell.split & 1, 0) << "split " << int(cell.split);
     }
     // The quadrant symbols draw two colours where they are.
-    PaletteMatch match = MatchPalette(Named16Palette());
+    CellMatch match = MatchCells(Named16Palette());
     const std::array<Rgb, 4> diagonal{{{255, 0, 0}, {0, 0, 0}, {0, 0, 0}, {255, 0, 0}}};
-    const CellChoice cell = ChooseCell(diagonal, match, match, kAllSplits);
+    const CellChoice cell = ChooseCell(diagonal, match, kAllSplits);
     for (int q = 0; q < 4; ++q) {
         EXPECT_EQ(Shown(cell, Named16Palette(), Named16Palette(), q), diagonal[q]) << q;
     }
@@ -139,9 +138,8 @@ TEST(ColourMatch, CellsKeepToTheGlyphsThereAre) {
 // where that comes nearer than either alone.
 TEST(ColourMatch, ACellMixesTwoColoursForOneBetween) {
     const Rgb between{127, 0, 0};  // half way from black to dark red (205) and beyond
-    PaletteMatch match = MatchPalette(Named16Palette());
-    const CellChoice cell =
-        ChooseCell({between, between, between, between}, match, match, kAllSplits);
+    CellMatch match = MatchCells(Named16Palette());
+    const CellChoice cell = ChooseCell({between, between, between, between}, match, kAllSplits);
     const TerminalPalette named = Named16Palette();
     EXPECT_NE(cell.foreground, cell.background);
     const int share = std::popcount(unsigned{cell.split});

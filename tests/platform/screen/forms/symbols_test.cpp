@@ -38,9 +38,11 @@ TEST(Symbols, FillTheBoxNearThePicture) {
         {"photo, true colour", WithColours(DitheredPhoto(480), PhotoColorMap()),
          SymbolColours::TrueColour, 1, 4},
         {"card, 256 colours", Card(480), SymbolColours::Indexed256, 8, 9},
+        // In the indexed colours a cell may mix two colours for one between
+        // them: nearer by cell, less near by quarter.
         {"photo, 256 colours", WithColours(DitheredPhoto(480), PhotoColorMap()),
-         SymbolColours::Indexed256, 30, 38},
-        {"card, 16 colours", Card(480), SymbolColours::Indexed16, 35, 36},
+         SymbolColours::Indexed256, 22, 45},
+        {"card, 16 colours", Card(480), SymbolColours::Indexed16, 30, 36},
     };
     for (const Case& c : cases) {
         for (const auto& [columns, rows] :
@@ -77,32 +79,39 @@ TEST(Symbols, ShowEachBarInItsColour) {
     }
 }
 
-// Colours are sent only when they change, and in 16 colours the nearest by
-// lightness and hue.
+// Colours are sent only when they change, and the nearest by lightness and
+// hue is one of the cell's two (a colour between the palette's may mix in a
+// second one).
 TEST(Symbols, ColoursSentOnceAndNearest) {
     struct Case {
         Rgb colour;
         SymbolColours colours;
-        std::string sgr;
+        uint32_t nearest;  // the nearest colour's code
+        std::string sgr;   // where the palette has the colour: the space's SGR
     };
+    const auto tc = SymbolColours::TrueColour;
     for (const Case& c : {
-             Case{{109, 142, 202}, SymbolColours::Indexed16, "\x1b[104m"},  // a dull sky: blue
-             Case{{40, 50, 110}, SymbolColours::Indexed16, "\x1b[44m"},     // a dark blue robe
-             Case{{28, 64, 28}, SymbolColours::Indexed16, "\x1b[42m"},      // dark green
-             Case{{170, 170, 170}, SymbolColours::Indexed16, "\x1b[100m"},  // grey stays grey
-             Case{{0, 0, 0}, SymbolColours::Indexed16, "\x1b[40m"},
-             Case{{255, 255, 255}, SymbolColours::Indexed16, "\x1b[107m"},
-             Case{{109, 142, 202}, SymbolColours::Indexed256, "\x1b[48;5;68m"},
-             Case{{128, 128, 128}, SymbolColours::Indexed256, "\x1b[48;5;244m"},
-             Case{{109, 142, 202}, SymbolColours::TrueColour, "\x1b[48;2;109;142;202m"},
+             Case{{109, 142, 202}, SymbolColours::Indexed16, 12, ""},  // a dull sky: blue
+             Case{{40, 50, 110}, SymbolColours::Indexed16, 4, ""},     // a dark blue robe
+             Case{{28, 64, 28}, SymbolColours::Indexed16, 2, ""},      // dark green
+             Case{{170, 170, 170}, SymbolColours::Indexed16, 8, ""},   // grey stays grey
+             Case{{0, 0, 0}, SymbolColours::Indexed16, 0, "40"},
+             Case{{255, 255, 255}, SymbolColours::Indexed16, 15, "107"},
+             Case{{109, 142, 202}, SymbolColours::Indexed256, 68, ""},
+             Case{{128, 128, 128}, SymbolColours::Indexed256, 244, "48;5;244"},
+             Case{{109, 142, 202}, tc, 0x6D8ECA, "48;2;109;142;202"},
          }) {
-        const std::string out =
-            SymbolsImage(Uniform(c.colour), FitPicture({80, 24, 8, 16}, 0), c.colours);
+        const PictureBox box = FitPicture({80, 24, 8, 16}, 0);
+        const std::string out = SymbolsImage(Uniform(c.colour), box, c.colours);
         EXPECT_EQ(out.find("\x1b[", 0), 0u);
         size_t sgr = 0;
         for (size_t at = out.find('m'); at != std::string::npos; at = out.find('m', at + 1)) ++sgr;
-        EXPECT_EQ(sgr, 2u) << c.sgr << ": one colour, then the reset";
-        EXPECT_NE(out.find("H" + c.sgr + " "), std::string::npos) << c.sgr;
+        EXPECT_EQ(sgr, 2u) << c.nearest << ": one colour, then the reset";
+        const BlockCell cell = ComputeBlockCells(Uniform(c.colour), 1, 1, c.colours).cells[0];
+        EXPECT_TRUE(cell.foreground == c.nearest || cell.background == c.nearest) << c.nearest;
+        if (!c.sgr.empty()) {
+            EXPECT_NE(out.find("H\x1b[" + c.sgr + "m "), std::string::npos) << c.sgr;
+        }
     }
 }
 
@@ -169,14 +178,20 @@ TEST(Symbols, CellsTakeTheNearestSplitInTheTerminalsColours) {
                   Pixels(2, {kRed, kRed, kBlue, kBlue}),
                   SymbolColours::Indexed256,
                   {3, 160, 21}},
+             // A colour between the palette's: the nearest mixed with another
+             // in the cell, nearer in the mean than either alone.
              Case{"uniform in 256 colours",
                   Uniform({109, 142, 202}),
                   SymbolColours::Indexed256,
-                  {0, 68, 68}},
+                  {1, 103, 68}},
              Case{"uniform in 16 colours",
                   Uniform({109, 142, 202}),
                   SymbolColours::Indexed16,
-                  {0, 12, 12}},
+                  {3, 6, 12}},
+             Case{"uniform, in the palette",
+                  Uniform({0, 95, 175}),
+                  SymbolColours::Indexed256,
+                  {0, 25, 25}},
              // Two colours that the terminal shows alike make one.
              Case{"one named colour",
                   Pixels(2, {kRed, kRed, {200, 10, 10}, {200, 10, 10}}),
@@ -227,12 +242,13 @@ TEST(Symbols, CellsPrintedWithTheFewestColourChanges) {
              {{0, kRedCode, kRedCode}, {0, kRedCode, kRedCode}},
              tc,
              "\x1b[48;2;" + red + "m  "},
-        Case{"a full block in the foreground set",
+        // Never a full block, whose edge may leave the background showing.
+        Case{"a space in its colour, though the foreground has it",
              2,
              1,
              {{5, kRedCode, kBlueCode}, {0, kRedCode, kRedCode}},
              tc,
-             "\x1b[38;2;" + red + ";48;2;" + blue + "m\u258C\u2588"},
+             "\x1b[38;2;" + red + ";48;2;" + blue + "m\u258C\x1b[48;2;" + red + "m "},
         Case{"turned round rather than both colours sent",
              2,
              1,
