@@ -33,7 +33,6 @@ int ErrorFor(const char* path) {
     return 0;
 }
 
-using OpenFunction = int (*)(const char*, int, ...);
 using OpenAtFunction = int (*)(int, const char*, int, ...);
 
 // The mode is passed on only when the flags say a file may be made.
@@ -42,38 +41,24 @@ mode_t ModeOf(int flags, va_list arguments) {
                                                                       : 0;
 }
 
-int Open(const char* symbol, const char* path, int flags, mode_t mode) {
+int OpenAt(int folder, const char* path, int flags, mode_t mode) {
     if (const int error = ErrorFor(path); error != 0) {
         errno = error;
         return -1;
     }
-    return reinterpret_cast<OpenFunction>(dlsym(RTLD_NEXT, symbol))(path, flags, mode);
-}
-
-int OpenAt(const char* symbol, int folder, const char* path, int flags, mode_t mode) {
-    if (const int error = ErrorFor(path); error != 0) {
-        errno = error;
-        return -1;
-    }
-    return reinterpret_cast<OpenAtFunction>(dlsym(RTLD_NEXT, symbol))(folder, path, flags, mode);
+    return reinterpret_cast<OpenAtFunction>(dlsym(RTLD_NEXT, "openat"))(folder, path, flags, mode);
 }
 
 }  // namespace
 
+// open is openat from the current folder; the 64 forms are the same calls
+// for the small files of the tests.
 extern "C" int open(const char* path, int flags, ...) {
     va_list arguments;
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    return Open("open", path, flags, mode);
-}
-
-extern "C" int open64(const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = ModeOf(flags, arguments);
-    va_end(arguments);
-    return Open("open64", path, flags, mode);
+    return OpenAt(AT_FDCWD, path, flags, mode);
 }
 
 extern "C" int openat(int folder, const char* path, int flags, ...) {
@@ -81,13 +66,9 @@ extern "C" int openat(int folder, const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    return OpenAt("openat", folder, path, flags, mode);
+    return OpenAt(folder, path, flags, mode);
 }
 
-extern "C" int openat64(int folder, const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = ModeOf(flags, arguments);
-    va_end(arguments);
-    return OpenAt("openat64", folder, path, flags, mode);
-}
+extern "C" int open64(const char* path, int flags, ...) __attribute__((alias("open")));
+extern "C" int openat64(int folder, const char* path, int flags, ...)
+    __attribute__((alias("openat")));
