@@ -1,0 +1,44 @@
+// The options: --help and --version.
+#include "run/terminal_run.h"
+
+namespace imglook {
+namespace {
+
+TEST(Options, HelpAndVersion) {
+    for (const auto& [arg, start] : {std::pair{"--help", "Usage: imglook FILE"},
+                                     std::pair{"--version", "imglook " IMGLOOK_VERSION}}) {
+        PtyOptions o;
+        o.args = {arg};
+        o.stdoutToPipe = true;
+        PtySession s(o);
+        EXPECT_EQ(ExitCode(s.Wait()), 0);
+        EXPECT_TRUE(s.PipedOutput().starts_with(start)) << arg;
+    }
+    // Text that cannot be written ends with status 1, as a run does.
+    for (const char* arg : {"--help", "--version"}) {
+        PtyOptions full;
+        full.args = {arg};
+        full.stdoutPath = "/dev/full";
+        PtySession s(full);
+        EXPECT_EQ(ExitCode(s.Wait()), 1) << arg << " >/dev/full";
+        PtyOptions closed;
+        closed.args = {arg};
+        closed.stdoutClosed = true;
+        PtySession t(closed);
+        EXPECT_EQ(ExitCode(t.Wait()), 1) << arg << " >&-";
+    }
+    // Any other tail is a file name.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--HELP"}, std::vector<std::string>{"--help", "x"},
+          std::vector<std::string>{"-h"}}) {
+        PtyOptions o;
+        o.args = args;
+        o.stdoutToPipe = true;
+        PtySession s(o);
+        EXPECT_EQ(ExitCode(s.Wait()), 1) << args[0];
+        EXPECT_NE(s.PipedOutput().find("File not found"), std::string::npos) << args[0];
+    }
+}
+
+}  // namespace
+}  // namespace imglook
