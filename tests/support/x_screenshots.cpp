@@ -1,0 +1,239 @@
+#include "support/x_screenshots.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "support/waiting.h"
+
+namespace imglook::test {
+namespace {
+
+bool Frame(const uint8_t* p) {
+    return p[0] > 150 && p[2] > 150 && p[1] < 120;
+}
+
+Colour Mean(const RgbImage& image, int x0, int y0, int x1, int y1) {
+    double sum[3] = {0, 0, 0}, n = 0;
+    for (int y = y0; y < std::max(y1, y0 + 1); ++y) {
+        for (int x = x0; x < std::max(x1, x0 + 1); ++x) {
+            const uint8_t* p = Pixel(image, x, y);
+            for (int c = 0; c < 3; ++c) sum[c] += p[c];
+            ++n;
+        }
+    }
+    return {sum[0] / n, sum[1] / n, sum[2] / n};
+}
+
+bool LightGrey(const uint8_t* p) {
+    const int low = std::min({p[0], p[1], p[2]}), high = std::max({p[0], p[1], p[2]});
+    return low > 150 && high - low < 30;
+}
+
+}  // namespace
+
+std::string Quoted(const std::string& text) {
+    std::string out = "'";
+    for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+bool Installed(const std::string& tool) {
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            int outputFd) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        for (const char* name : {"TMUX", "COLORTERM", "TERM_PROGRAM", "LC_TERMINAL",
+                                 "IMGLOOK_DISPLAY", "IMGLOOK_MODE", "IMGLOOK_SNAPSHOT"}) {
+            unsetenv(name);
+        }
+        // The terminals take text as UTF-8 whatever locale the tests run in
+        // (a fresh machine may set none, and xterm in C would show the
+        // symbols' bytes as Latin-1).
+        setenv("LC_ALL", "C.UTF-8", 1);
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        if (outputFd >= 0) dup2(outputFd, 1);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        if (outputFd < 0) dup2(null, 1);
+        dup2(null, 2);
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+void Stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(-pid, SIGTERM);
+    for (int i = 0; i < 100 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) Sleep(20);
+    kill(-pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+const uint8_t* Pixel(const RgbImage& image, int x, int y) {
+    return &image.rgb[static_cast<size_t>((y * image.width + x) * 3)];
+}
+
+bool NearBlack(const uint8_t* p) {
+    return p[0] < 40 && p[1] < 40 && p[2] < 40;
+}
+
+IndexedPicture FramedCard() {
+    IndexedPicture p = TestCard(480);
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            if (x < kFrame || y < kFrame || x >= p.width - kFrame || y >= p.height - kFrame) {
+                p.pixels[static_cast<size_t>(y * p.width + x)] = 13;
+            }
+        }
+    }
+    return p;
+}
+
+Judgement Judge(const RgbImage& shot, const RgbImage& snap, const Rect& window, double cellWidth,
+                double cellHeight, Shown shown) {
+    Judgement j;
+    Rect& b = j.box;
+    b = {1 << 30, 1 << 30, -1, -1};
+    for (int y = window.top; y <= window.bottom; ++y) {
+        for (int x = window.left; x <= window.right; ++x) {
+            if (!Frame(Pixel(shot, x, y))) continue;
+            b.left = std::min(b.left, x);
+            b.top = std::min(b.top, y);
+            b.right = std::max(b.right, x);
+            b.bottom = std::max(b.bottom, y);
+        }
+    }
+    if (b.right < b.left + 40 || b.bottom < b.top + 30) return j;
+    j.found = true;
+    j.aspect = static_cast<double>(b.Width()) / b.Height();
+    // The frame along each edge, halfway into it, from 10 % to 90 % of its length.
+    const int fx = std::max(1, b.Width() * kFrame / 640 / 2);
+    const int fy = std::max(1, b.Height() * kFrame / 480 / 2);
+    const auto share = [&](int x0, int y0, int x1, int y1) {
+        int hits = 0, n = 0;
+        for (int t = 0; t <= 100; ++t) {
+            const int x = x0 + (x1 - x0) * (10 + 80 * t / 100) / 100;
+            const int y = y0 + (y1 - y0) * (10 + 80 * t / 100) / 100;
+            hits += Frame(Pixel(shot, x, y));
+            ++n;
+        }
+        return static_cast<double>(hits) / n;
+    };
+    j.edges = {share(b.left + fx, b.top, b.left + fx, b.bottom),
+               share(b.left, b.top + fy, b.right, b.top + fy),
+               share(b.right - fx, b.top, b.right - fx, b.bottom),
+               share(b.left, b.bottom - fy, b.right, b.bottom - fy)};
+    j.offCentreX = (b.left - window.left) - (window.right - b.right);
+    j.offCentreY = (b.top - window.top) - (window.bottom - b.bottom);
+    long notBlack = 0, surround = 0;
+    for (int y = window.top; y <= window.bottom; ++y) {
+        for (int x = window.left; x <= window.right; ++x) {
+            if (x >= b.left - 2 && x <= b.right + 2 && y >= b.top - 2 && y <= b.bottom + 2)
+                continue;
+            ++surround;
+            notBlack += !NearBlack(Pixel(shot, x, y));
+        }
+    }
+    j.surroundNotBlack =
+        surround == 0 ? 0 : static_cast<double>(notBlack) / static_cast<double>(surround);
+    if (shown == Shown::Pixels) {
+        long same = 0;
+        for (int y = b.top; y <= b.bottom; ++y) {
+            for (int x = b.left; x <= b.right; ++x) {
+                // The nearest pixel of the snapshot, or one beside it where
+                // the scaling rounds the other way.
+                const uint8_t* got = Pixel(shot, x, y);
+                const int sx = ((x - b.left) * 2 + 1) * snap.width / (2 * b.Width());
+                const int sy = ((y - b.top) * 2 + 1) * snap.height / (2 * b.Height());
+                bool close = false;
+                for (const auto& [dx, dy] : {std::pair{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+                    const int wx = std::clamp(sx + dx, 0, snap.width - 1);
+                    const int wy = std::clamp(sy + dy, 0, snap.height - 1);
+                    const uint8_t* want = Pixel(snap, wx, wy);
+                    bool same3 = true;
+                    for (int c = 0; c < 3; ++c) same3 = same3 && std::abs(got[c] - want[c]) <= 6;
+                    close = close || same3;
+                }
+                same += close;
+            }
+        }
+        j.pixelMatch = static_cast<double>(same) / (static_cast<double>(b.Width()) * b.Height());
+    } else {
+        const int columns = std::max(1, static_cast<int>(std::lround(b.Width() / cellWidth)));
+        const int rows = std::max(1, static_cast<int>(std::lround(b.Height() / cellHeight)));
+        double total = 0;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                const Colour got = Mean(
+                    shot, b.left + c * b.Width() / columns, b.top + r * b.Height() / rows,
+                    b.left + (c + 1) * b.Width() / columns, b.top + (r + 1) * b.Height() / rows);
+                const Colour want =
+                    Mean(snap, c * snap.width / columns, r * snap.height / rows,
+                         (c + 1) * snap.width / columns, (r + 1) * snap.height / rows);
+                total +=
+                    std::hypot(got.red - want.red, got.green - want.green, got.blue - want.blue);
+            }
+        }
+        j.cellError = total / (columns * rows);
+    }
+    return j;
+}
+
+Rect WithoutToolBars(const RgbImage& shot, Rect area) {
+    while (area.top < area.bottom) {
+        int grey = 0;
+        for (int x = area.left; x <= area.right; ++x) grey += LightGrey(Pixel(shot, x, area.top));
+        if (grey * 2 < area.Width()) break;
+        ++area.top;
+    }
+    return area;
+}
+
+Rect WindowRect(const XServer& x, const std::string& window) {
+    const std::string text = x.Run("xdotool getwindowgeometry --shell " + window);
+    Rect r;
+    int width = 0, height = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = line.substr(0, eq);
+        const int value = std::atoi(line.c_str() + eq + 1);
+        if (key == "X") r.left = value;
+        if (key == "Y") r.top = value;
+        if (key == "WIDTH") width = value;
+        if (key == "HEIGHT") height = value;
+    }
+    r.right = r.left + width - 1;
+    r.bottom = r.top + height - 1;
+    return r;
+}
+
+}  // namespace imglook::test

@@ -1,0 +1,112 @@
+// Real terminals under an X server of their own (Xvfb): starting and
+// stopping programs there, the windows' places, and screenshots judged
+// against the picture's snapshot.
+#pragma once
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "pcx_writer.h"
+#include "support/png_file.h"
+
+namespace imglook::test {
+
+enum class Shown { Pixels, Symbols };
+
+std::string Quoted(const std::string& text);
+
+bool Installed(const std::string& tool);
+
+// The output of a shell command.
+std::string Output(const std::string& command);
+
+pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            int outputFd = -1);
+
+// Ends a process group that this test started.
+void Stop(pid_t pid);
+
+// An X server of its own, on the first free display from :200 on.
+struct XServer {
+    pid_t pid = -1;
+    std::string display;
+
+    bool Open() {
+        for (int tries = 0; tries < 20 && pid < 0; ++tries) {
+            const int number = 200 + (getpid() + tries * 7) % 100;
+            int fds[2];
+            if (pipe(fds) != 0) return false;
+            std::string name(1, ':');
+            name += std::to_string(number);
+            const pid_t server = Start({"Xvfb", name, "-screen", "0", "1600x1000x24", "-br",
+                                        "-nolisten", "tcp", "-displayfd", std::to_string(fds[1])},
+                                       {}, -1);
+            close(fds[1]);
+            char buffer[16] = {};
+            const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);  // the server is ready
+            close(fds[0]);
+            if (n > 0) {
+                pid = server;
+                display = name;
+            } else {
+                Stop(server);
+            }
+        }
+        return pid > 0;
+    }
+    ~XServer() { Stop(pid); }
+    std::string Run(const std::string& command) const {
+        return Output("DISPLAY=" + display + " " + command + " 2>/dev/null");
+    }
+};
+
+const uint8_t* Pixel(const RgbImage& image, int x, int y);
+
+bool NearBlack(const uint8_t* p);
+
+struct Rect {
+    int left = 0, top = 0, right = -1, bottom = -1;  // inclusive
+    int Width() const { return right - left + 1; }
+    int Height() const { return bottom - top + 1; }
+};
+
+// The test picture: the test card inside a 16-pixel frame of bright magenta,
+// so that a cut or a scroll shows at once at one of the four edges.
+inline constexpr int kFrame = 16;
+
+IndexedPicture FramedCard();
+
+// What a screenshot shows of the picture.
+struct Judgement {
+    bool found = false;
+    Rect box;
+    double aspect = 0;
+    std::array<double, 4> edges{};  // left, top, right, bottom: share of the frame's colour
+    int offCentreX = 0, offCentreY = 0;
+    double surroundNotBlack = 0;  // share of the surround's pixels that are not black
+    double pixelMatch = 0;        // pixel forms: share of the box's pixels as the snapshot's
+    double cellError = 0;         // symbols: mean RGB distance of a cell from the snapshot's
+};
+
+struct Colour {
+    double red = 0, green = 0, blue = 0;
+};
+
+// The one function that judges a screenshot: the box is where the frame's
+// colour is; window is the terminal's text area, cellWidth x cellHeight its
+// cells.
+Judgement Judge(const RgbImage& shot, const RgbImage& snap, const Rect& window, double cellWidth,
+                double cellHeight, Shown shown);
+
+// The window without the tool bars along its top that some terminals show
+// (konsole): the rows from the top that are mostly light grey.
+Rect WithoutToolBars(const RgbImage& shot, Rect area);
+
+// Where the terminal's window is, from xdotool.
+Rect WindowRect(const XServer& x, const std::string& window);
+
+}  // namespace imglook::test
