@@ -129,8 +129,9 @@ TEST(ColourMatch, CellsKeepToTheGlyphsThereAre) {
     CellMatch match = MatchCells(Named16Palette());
     const std::array<Rgb, 4> diagonal{{{255, 0, 0}, {0, 0, 0}, {0, 0, 0}, {255, 0, 0}}};
     const CellChoice cell = ChooseCell(diagonal, match, kAllSplits);
-    for (int q = 0; q < 4; ++q) {
-        EXPECT_EQ(Shown(cell, Named16Palette(), Named16Palette(), q), diagonal[q]) << q;
+    for (size_t q = 0; q < diagonal.size(); ++q) {
+        EXPECT_EQ(Shown(cell, Named16Palette(), Named16Palette(), static_cast<int>(q)), diagonal[q])
+            << q;
     }
 }
 
