@@ -211,8 +211,8 @@ TEST_F(TerminalRun, FailureWhileThePictureIsDrawn) {
     EXPECT_GT(report, graphics) << "reported on the graphics screen";
     // An 80x25 terminal of unknown cell size: text line n of the 640x350
     // screen stands on terminal row n.
-    EXPECT_NE(screen.find("\x1b[2;7H\x1b[0;97;40mDevice I/O error"), std::string::npos);
-    EXPECT_NE(screen.find("\x1b[4;7H\x1b[0;97;40mHit any key"), std::string::npos);
+    EXPECT_NE(screen.find("\x1b[2;3H\x1b[0;97;40mDevice I/O error"), std::string::npos);
+    EXPECT_NE(screen.find("\x1b[4;3H\x1b[0;97;40mHit any key"), std::string::npos);
     // On the graphics screen the prompt is drawn as its key wait begins,
     // after the pause.
     s.Send("k");

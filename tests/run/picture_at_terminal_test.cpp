@@ -1,5 +1,6 @@
 // The built program at a terminal that answers the query as a scripted fake:
 // the picture's form, the replies, resizes and the libraries a run loads.
+#include "platform/screen/cell_size.h"
 #include "run/terminal_run.h"
 
 namespace imglook {
@@ -16,8 +17,8 @@ TEST_F(PictureAtTerminal, RepliesNeverReachTheKeyWaits) {
         const char* drawn;      // the picture on the 80x25 terminal
         const char* redrawn;    // the picture at 120x40
     };
-    const char* kSymbols80x25 = "\x1b[25;7H";
-    const char* kSymbols120x40 = "\x1b[40;7H";
+    const char* kSymbols80x25 = "\x1b[25;3H";
+    const char* kSymbols120x40 = "\x1b[40;1H";
     const char* kKittyImage = "\x1b_Ga=T,f=100,";
     const char* kKittyRedrawn = "\x1b[2J\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
     const Case cases[] = {
@@ -126,11 +127,11 @@ TEST_F(PictureAtTerminal, ResizeRedrawsToTheNewSize) {
     PtySession s(o);
     ASSERT_TRUE(s.WaitFor(kReportPrompt));
     s.Send("k");
-    ASSERT_TRUE(s.WaitFor("\x1b[25;7H")) << "an 80x25 picture ends on row 25";
+    ASSERT_TRUE(s.WaitFor("\x1b[25;3H")) << "an 80x25 picture ends on row 25";
     EXPECT_EQ(s.Screen().find("\x1b[40;"), std::string::npos);
     s.Resize(120, 40);
     s.Signal(SIGWINCH);
-    EXPECT_TRUE(s.WaitFor("\x1b[40;7H")) << "a 120x40 picture ends on row 40";
+    EXPECT_TRUE(s.WaitFor("\x1b[40;1H")) << "a 120x40 picture ends on row 40";
     // A burst of resizes 20 ms apart, read as they come, is drawn once, at
     // the size it settles on.
     const std::string draw = std::string(BlackBackground(SymbolColours::TrueColour)) + "\x1b[H";
@@ -140,7 +141,7 @@ TEST_F(PictureAtTerminal, ResizeRedrawsToTheNewSize) {
         s.Signal(SIGWINCH);
         s.ReadFor(20);
     }
-    EXPECT_TRUE(s.WaitFor("\x1b[45;11H", 5000, before)) << "a 140x45 picture ends on row 45";
+    EXPECT_TRUE(s.WaitFor("\x1b[45;3H", 5000, before)) << "a 140x45 picture ends on row 45";
     s.ReadFor(200);  // time enough for a redraw too many to show
     const std::string burst = s.Screen().substr(before);
     size_t draws = 0;
@@ -170,7 +171,7 @@ TEST_F(PictureAtTerminal, HugeTerminalsCostLittle) {
          0,
          0,
          "\x1b[6;2000;2000t\x1b[?62c",
-         {20000, 10000, 8, 16}},
+         {20000, 10000, kFallbackCell.first, kFallbackCell.second}},
         {"symbols, 65535x65535 cells and pixels",
          "symbols",
          65535,
@@ -194,7 +195,7 @@ TEST_F(PictureAtTerminal, HugeTerminalsCostLittle) {
          0,
          0,
          "\x1b[6;2000;2000t\x1b[?2;0;99999;99999S\x1b[?62;4c",
-         {80, 24, 8, 16, 99999, 99999}},
+         {80, 24, kFallbackCell.first, kFallbackCell.second, 99999, 99999}},
     };
     for (const Case& c : cases) {
         PtyOptions o = Options({"card.pcx"});
@@ -257,7 +258,7 @@ TEST_F(PictureAtTerminal, EachRunLoadsOnlyTheLibraryItNeeds) {
         const char* loaded;
         bool missing = false;  // the libraries cannot be loaded
     };
-    const std::string symbols = "\x1b[25;7H";
+    const std::string symbols = "\x1b[25;3H";
     const Case cases[] = {
         {"the report", "sixel", "", false, ""},
         {"symbols", "symbols", symbols, false, ""},

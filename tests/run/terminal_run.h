@@ -37,7 +37,7 @@ using test::TempDir;
 inline constexpr char kReportPrompt[] = "Hit a key to display the file....";
 inline constexpr char kFailurePrompt[] = "Hit any key to return to system";
 // The last row of cells of a picture in symbols on an 80x25 terminal.
-inline constexpr char kPictureEnd80x25[] = "\x1b[25;7H";
+inline constexpr char kPictureEnd80x25[] = "\x1b[25;3H";
 
 // The normal screen shows and the cursor is visible at the end of what the
 // terminal received.

@@ -262,12 +262,12 @@ TEST_F(TerminalRun, OneKeyEndsOneWait) {
             if (i > 0) Sleep(c.pauseMs);
             s.Send(c.parts[i]);
         }
-        ASSERT_TRUE(s.WaitFor("\x1b[25;7H")) << "the picture, drawn as its key wait begins";
+        ASSERT_TRUE(s.WaitFor("\x1b[25;3H")) << "the picture, drawn as its key wait begins";
         // A redraw comes from a later poll of the same wait, after the rest of
         // the key would have ended it as keys.
         s.Resize(120, 40);
         s.Signal(SIGWINCH);
-        EXPECT_TRUE(s.WaitFor("\x1b[40;7H")) << "one key, so the picture's wait goes on";
+        EXPECT_TRUE(s.WaitFor("\x1b[40;1H")) << "one key, so the picture's wait goes on";
         s.Send("k");
         EXPECT_EQ(ExitCode(s.Wait()), 0);
         ExpectTerminalAsFound(s);

@@ -94,7 +94,7 @@ void ClearScreen() {
     ConsoleState& c = Console();
     c.screenUsed = true;
     BlankScreen(c.screen);
-    WriteToTerminal(c, kClearTerminal);
+    if (!Session().escapesForbidden) WriteToTerminal(c, kClearTerminal);
 }
 
 void TextScreenModeSwitched() {

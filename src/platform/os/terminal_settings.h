@@ -13,6 +13,7 @@ struct TerminalSession {
     bool outputIsTerminal = false;    // standard output is the terminal
     bool errorsAreTerminal = false;   // standard error is a terminal
     bool utf8Terminal = true;         // the user's terminal takes text as UTF-8 (by the locale)
+    bool escapesForbidden = false;    // the terminal takes no escape sequence (TERM=dumb)
     bool settingsSaved = false;       // the keyboard terminal's settings are held below
     termios found{};                  // the settings found
     termios raw{};                    // the keyboard's settings while the run goes on

@@ -17,6 +17,7 @@
 #include "platform/os/write_all.h"
 #include "platform/run/program.h"
 #include "platform/run/settings.h"
+#include "platform/screen/known_terminals.h"
 
 namespace imglook {
 namespace {
@@ -105,6 +106,8 @@ RunSetup SetupOfProcess(int argc, const char* const* argv) {
                      s.warnings);
     ReadNamedSetting("IMGLOOK_MODE", ModeChoiceNamed, s.modeChoice, "unknown mode, using header",
                      s.warnings);
+    ReadNamedSetting("IMGLOOK_CELL", CellSettingNamed, s.cellSetting,
+                     "not a cell size (such as 10x23 or 1:2.3), ignored", s.warnings);
     if (const char* snapshot = std::getenv("IMGLOOK_SNAPSHOT")) s.snapshotPath = snapshot;
     s.utf8Terminal = LocaleIsUtf8();
     const auto variable = [](const char* name) {
@@ -116,6 +119,7 @@ RunSetup SetupOfProcess(int argc, const char* const* argv) {
     s.environment.lcTerminal = variable("LC_TERMINAL");
     s.environment.colorTerm = variable("COLORTERM");
     s.environment.tmux = std::getenv("TMUX") != nullptr;
+    s.environment.vte = std::getenv("VTE_VERSION") != nullptr;
     s.keyboardIsTerminal = isatty(STDIN_FILENO) == 1;
     s.outputIsTerminal = isatty(STDOUT_FILENO) == 1;
     s.errorsAreTerminal = isatty(STDERR_FILENO) == 1;
@@ -148,6 +152,7 @@ int RunProgram(const RunSetup& setup, void (*entry)()) {
     session.outputIsTerminal = setup.outputIsTerminal;
     session.errorsAreTerminal = setup.errorsAreTerminal;
     session.utf8Terminal = setup.utf8Terminal;
+    session.escapesForbidden = EscapesForbidden(setup.environment);
     p.outputs.terminal.fd = setup.terminalFd;
     p.outputs.terminal.capture = setup.terminalCapture;
     p.outputs.redirect.fd = setup.stdoutFd;
@@ -156,6 +161,7 @@ int RunProgram(const RunSetup& setup, void (*entry)()) {
     p.presenter.form = setup.displayForm;
     p.presenter.snapshotPath = setup.snapshotPath;
     p.presenter.environment = setup.environment;
+    p.presenter.cellSetting = setup.cellSetting;
     EnterRawMode();
 
     int status = 0;

@@ -26,6 +26,7 @@ struct RunSetup {
     DisplayForm displayForm = DisplayForm::Auto;  // IMGLOOK_DISPLAY
     ModeChoice modeChoice = ModeChoice::Header;   // IMGLOOK_MODE
     std::string snapshotPath;                     // IMGLOOK_SNAPSHOT
+    CellSetting cellSetting;                      // IMGLOOK_CELL
     std::string warnings;      // lines for standard error about the settings above
     bool utf8Terminal = true;  // the locale's characters are UTF-8
     TerminalEnvironment environment;

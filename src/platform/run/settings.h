@@ -17,13 +17,17 @@ struct EnvironmentSetting {
     std::string_view values;  // the accepted values, separated by '|'; empty for a file name
     std::string_view meaning;
 };
-inline constexpr std::array<EnvironmentSetting, 3> kEnvironmentSettings{{
+inline constexpr std::array<EnvironmentSetting, 4> kEnvironmentSettings{{
     {"IMGLOOK_DISPLAY", kDisplayFormValues,
      "how the picture reaches the terminal (auto: chosen from the terminal)"},
     {"IMGLOOK_MODE", kModeChoiceValues,
      "the mode that shows a file: header (by its vertical resolution, the default), 350 or "
      "480 for every file, or fit (as the header says, else by the picture's height: for files "
      "that give dots per inch there)"},
+    {"IMGLOOK_CELL", "WxH|W:H",
+     "the terminal's cell in pixels (10x23) or its shape (1:2.3), for a terminal that does not "
+     "tell it: GNU screen or mosh inside GNOME Terminal or xfce4-terminal, qterminal "
+     "(IMGLOOK_CELL=10x23 where their font has cells of 10x23 pixels)"},
     {"IMGLOOK_SNAPSHOT", "", "also write the graphics screen to this PNG file"},
 }};
 

@@ -1,11 +1,13 @@
 #include "platform/screen/known_terminals.h"
 
 #include <algorithm>
+#include <string>
 
 namespace imglook {
 namespace {
 
-bool Shows(const Recognition& r, const TerminalEnvironment& env, std::string_view version) {
+bool Shows(const Recognition& r, const TerminalEnvironment& env, std::string_view version,
+           std::string_view attributes = {}) {
     const std::string_view term = env.term;
     switch (r.sign) {
         case Sign::None:
@@ -30,15 +32,29 @@ bool Shows(const Recognition& r, const TerminalEnvironment& env, std::string_vie
             return version.find(r.text) != std::string_view::npos;
         case Sign::TmuxSet:
             return env.tmux;
+        case Sign::VteSet:
+            return env.vte;
+        case Sign::AttributesAre:
+            return !attributes.empty() && attributes == r.text;
     }
     return false;
 }
 
 }  // namespace
 
-bool ShowsRow(const KnownTerminalRow& row, const TerminalEnvironment& env,
-              std::string_view version) {
-    return Shows(row.shows, env, version) && !Shows(row.unless, env, version);
+std::string AttributesText(const std::vector<int>& attributes) {
+    std::string text;
+    for (const int a : attributes) {
+        if (!text.empty()) text += ';';
+        text += std::to_string(a);
+    }
+    return text;
+}
+
+bool ShowsRow(const KnownTerminalRow& row, const TerminalEnvironment& env, std::string_view version,
+              std::string_view attributes) {
+    return Shows(row.shows, env, version, attributes) &&
+           !Shows(row.unless, env, version, attributes);
 }
 
 DisplayForm ChooseDisplayForm(const TerminalEnvironment& env, const TerminalReplies& replies) {
@@ -53,6 +69,7 @@ DisplayForm ChooseDisplayForm(const TerminalEnvironment& env, const TerminalRepl
 }
 
 SymbolColours ChooseSymbolColours(const TerminalEnvironment& env, std::string_view version) {
+    if (LinuxConsole(env)) return SymbolColours::Console;
     bool trueColourBelieved = true;
     for (const KnownTerminalRow& row : kKnownTerminals) {
         if ((row.quirks & kNoTrueColour) != 0 && ShowsRow(row, env, version)) {
@@ -69,10 +86,36 @@ SymbolColours ChooseSymbolColours(const TerminalEnvironment& env, std::string_vi
     return colours;
 }
 
-bool QueryForbidden(const TerminalEnvironment& env) {
+namespace {
+
+bool AnyWithQuirk(const TerminalEnvironment& env, uint8_t quirk) {
     return std::any_of(kKnownTerminals.begin(), kKnownTerminals.end(), [&](const auto& row) {
-        return (row.quirks & kNoQuery) != 0 && ShowsRow(row, env, "");
+        return (row.quirks & quirk) != 0 && ShowsRow(row, env, "");
     });
+}
+
+}  // namespace
+
+bool QueryForbidden(const TerminalEnvironment& env) {
+    return AnyWithQuirk(env, kNoQuery);
+}
+
+bool LinuxConsole(const TerminalEnvironment& env) {
+    return AnyWithQuirk(env, kLinuxConsole);
+}
+
+bool EscapesForbidden(const TerminalEnvironment& env) {
+    return AnyWithQuirk(env, kNoEscapes);
+}
+
+std::pair<int, int> UsualCell(const TerminalEnvironment& env, const TerminalReplies& replies) {
+    const std::string attributes = AttributesText(replies.attributes);
+    for (const KnownTerminalRow& row : kKnownTerminals) {
+        if (row.cellWidth != 0 && ShowsRow(row, env, replies.version, attributes)) {
+            return {row.cellWidth, row.cellHeight};
+        }
+    }
+    return {0, 0};
 }
 
 }  // namespace imglook

@@ -6,7 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/screen/display_forms.h"
 #include "platform/screen/forms/terminal_colours.h"
@@ -28,12 +31,18 @@ enum class Sign : uint8_t {
     VersionPrefix,  // the version that the query's reply gives begins with it
     VersionPart,    // that version contains it
     TmuxSet,        // TMUX is set: the run is inside tmux
+    VteSet,         // VTE_VERSION is set: the run is in a VTE terminal, or in a multiplexer there
+    AttributesAre,  // the device attributes reply's parameters are the text (after "?")
 };
 
 // What a sign implies beyond the form and the colours.
 enum TerminalQuirk : uint8_t {
     kNoQuery = 1,       // the terminal query is never sent: its replies would go astray
     kNoTrueColour = 2,  // true colour, whoever vouches for it, is not believed
+    // The Linux console: 8 background colours (bright foregrounds by bold),
+    // and of the block symbols only the half blocks in its fonts.
+    kLinuxConsole = 4,
+    kNoEscapes = 8,  // no escape sequence at all (a dumb terminal): text alone
 };
 
 struct Recognition {
@@ -52,6 +61,9 @@ struct KnownTerminalRow {
     // when it vouches for nothing beyond the 16 named ones.
     SymbolColours colours = SymbolColours::Indexed16;
     uint8_t quirks = 0;  // TerminalQuirk flags
+    // The cell in pixels that the terminal usually has, for when nothing
+    // tells it (0x0: not known).
+    uint8_t cellWidth = 0, cellHeight = 0;
 };
 
 // clang-format off
@@ -65,6 +77,14 @@ inline constexpr auto kKnownTerminals = std::to_array<KnownTerminalRow>({
     // wrongly; tmux may run with TERM=screen.
     {"GNU screen", {Sign::TermPrefix, "screen"}, {Sign::TmuxSet}, DisplayForm::Symbols,
         SymbolColours::Indexed16, kNoTrueColour},
+    // A dumb terminal (Emacs's shell, a serial line's log) takes no escape
+    // sequence: the report as text, a line in place of the picture.
+    {"dumb terminal", {Sign::TermIs, "dumb"}, {}, DisplayForm::None, SymbolColours::Indexed16,
+        kNoQuery | kNoEscapes},
+    // The Linux console answers the query as a VT102 and shows 16 colours in
+    // its own way.
+    {"Linux console", {Sign::TermIs, "linux"}, {}, DisplayForm::Symbols, SymbolColours::Console,
+        kNoTrueColour | kLinuxConsole, 8, 16},
     // Kitty graphics.
     {"kitty", {Sign::TermIs, "xterm-kitty"}, {}, DisplayForm::Kitty},
     {"kitty", {Sign::TermPrefix, "xterm-kitty"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
@@ -89,7 +109,17 @@ inline constexpr auto kKnownTerminals = std::to_array<KnownTerminalRow>({
     {"foot", {Sign::VersionPrefix, "foot"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
     {"foot", {Sign::TermPrefix, "foot"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
     {"mlterm", {Sign::VersionPrefix, "mlterm"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
-    {"VTE", {Sign::VersionPrefix, "VTE"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
+    // VTE (GNOME Terminal, xfce4-terminal, lxterminal) gives no pixels in
+    // its window size, and GNU screen or mosh inside it pass no query on: its
+    // cell with the usual Monospace font.
+    {"VTE", {Sign::VersionPrefix, "VTE"}, {}, DisplayForm::Auto, SymbolColours::TrueColour, 0,
+        10, 19},
+    {"VTE", {Sign::VteSet}, {}, DisplayForm::Auto, SymbolColours::Indexed16, 0, 10, 19},
+    // Terminals that tell no cell size, known by their device attributes.
+    {"zutty", {Sign::AttributesAre, "64;1;9;15;21;22"}, {}, DisplayForm::Auto,
+        SymbolColours::Indexed16, 0, 9, 18},
+    {"qterminal", {Sign::AttributesAre, "1;2"}, {}, DisplayForm::Auto, SymbolColours::Indexed16,
+        0, 10, 21},
     {"Konsole", {Sign::VersionPrefix, "Konsole"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
     {"contour", {Sign::VersionPrefix, "contour"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
     {"contour", {Sign::TermPrefix, "contour"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
@@ -107,8 +137,12 @@ inline constexpr auto kKnownTerminals = std::to_array<KnownTerminalRow>({
 
 // Whether the terminal shows the row's sign, and not its `unless`; version is
 // the terminal's reply to the query, empty when it gave none.
-bool ShowsRow(const KnownTerminalRow& row, const TerminalEnvironment& env,
-              std::string_view version);
+// attributes: the device attributes' parameters as AttributesText gives them.
+bool ShowsRow(const KnownTerminalRow& row, const TerminalEnvironment& env, std::string_view version,
+              std::string_view attributes = {});
+
+// The device attributes' parameters, ';' between, as the terminal sent them.
+std::string AttributesText(const std::vector<int>& attributes);
 
 // The form that `auto` picks: the first row that names one, else sixel when
 // the replies say the terminal draws it, else symbols.
@@ -120,5 +154,14 @@ SymbolColours ChooseSymbolColours(const TerminalEnvironment& env, std::string_vi
 
 // Whether the environment forbids the terminal query (a row with kNoQuery).
 bool QueryForbidden(const TerminalEnvironment& env);
+
+// Whether the terminal is the Linux console (a row with kLinuxConsole), or
+// takes no escape sequence (kNoEscapes).
+bool LinuxConsole(const TerminalEnvironment& env);
+bool EscapesForbidden(const TerminalEnvironment& env);
+
+// The usual cell of the first row that the terminal shows and that has one;
+// 0x0 when none.
+std::pair<int, int> UsualCell(const TerminalEnvironment& env, const TerminalReplies& replies);
 
 }  // namespace imglook

@@ -36,7 +36,8 @@ constexpr std::string_view kLeaveGraphics = "\x1b[?25h\x1b[?1049l";
 // The text over the picture: bright white on black.
 constexpr std::string_view kTextColours = "\x1b[0;97;40m";
 constexpr int kQueryCapMs = 500;
-constexpr int kDefaultCellWidth = 8, kDefaultCellHeight = 16;
+// In place of the picture on a terminal that takes no escape sequence.
+constexpr std::string_view kNoPictureLine = "\r\nThe picture cannot be shown on this terminal.\r\n";
 // A burst of resizes is drawn once, when no further one has come for this long.
 constexpr std::chrono::milliseconds kResizeSettle{50};
 // Above this many cells the surround is left to the erase (terminals without
@@ -113,7 +114,7 @@ winsize TerminalSize() {
 // Picks the form on the first switch to a graphics mode.
 void ChooseForm(PresenterState& s) {
     s.chosen = true;
-    if (!RunOutputs().terminal.Connected()) {
+    if (!RunOutputs().terminal.Connected() || Session().escapesForbidden) {
         s.shown = DisplayForm::None;
         return;
     }
@@ -122,15 +123,17 @@ void ChooseForm(PresenterState& s) {
         size.ws_xpixel > 0 && size.ws_ypixel > 0 &&
         PlausibleCell(size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row);
     const bool coloursKnown = ChooseSymbolColours(s.environment, "") == SymbolColours::TrueColour;
+    const bool cellSet = s.cellSetting.width > 0 && !s.cellSetting.shapeOnly;
     // The query only for what the form needs and nothing else settles.
     const uint8_t needs = FormRow(s.form).queryNeeds;
-    const bool cellSizeNeeded = (needs & kNeedsCellSize) != 0 && !pixelsKnown;
+    const bool cellSizeNeeded = (needs & kNeedsCellSize) != 0 && !pixelsKnown && !cellSet;
     const bool query = Session().keyboardIsTerminal && !QueryForbidden(s.environment) &&
                        (cellSizeNeeded || ((needs & kNeedsColours) != 0 && !coloursKnown) ||
                         (needs & (kNeedsForm | kNeedsLargestGraphic)) != 0);
     TerminalReplies replies;
     if (query) replies = QueryTerminal(cellSizeNeeded);
     std::tie(s.cellWidth, s.cellHeight) = RepliedCellSize(replies);
+    s.usualCell = UsualCell(s.environment, replies);
     s.maxGraphicWidth = replies.maxGraphicWidth;
     s.maxGraphicHeight = replies.maxGraphicHeight;
     s.version = replies.version;
@@ -141,28 +144,35 @@ void ChooseForm(PresenterState& s) {
     if (ready != nullptr && !ready()) s.shown = FormRow(s.shown).fallback;
 }
 
-// The terminal's size in cells; a cell's pixels from TIOCGWINSZ, else as last
-// known (some terminals give no pixels for a moment while resizing), else
-// from the query, else 8x16; the largest graphic from the query.
+// The terminal's size in cells; a cell's pixels from IMGLOOK_CELL, else
+// TIOCGWINSZ, else as last known (some terminals give no pixels for a moment
+// while resizing), else from the query, else a known terminal's usual cell,
+// else about 1:2.25; the largest graphic from the query.
 TerminalGeometry CurrentGeometry(PresenterState& s) {
     const winsize size = TerminalSize();
-    TerminalGeometry g{size.ws_col,        size.ws_row,       kDefaultCellWidth,
-                       kDefaultCellHeight, s.maxGraphicWidth, s.maxGraphicHeight};
     const int width = size.ws_xpixel / size.ws_col, height = size.ws_ypixel / size.ws_row;
     if (PlausibleCell(width, height)) {
         s.cellWidth = width;
         s.cellHeight = height;
     }
-    if (PlausibleCell(s.cellWidth, s.cellHeight)) {
-        g.cellWidth = s.cellWidth;
-        g.cellHeight = s.cellHeight;
-    }
-    return g;
+    const auto [cellWidth, cellHeight] =
+        SettledCell(s.cellSetting, {s.cellWidth, s.cellHeight}, s.usualCell);
+    return {size.ws_col, size.ws_row, cellWidth, cellHeight, s.maxGraphicWidth, s.maxGraphicHeight};
 }
 
-// Black spaces on every cell around the box: an erase alone leaves them in
-// the terminal's own background where it has no background-colour erase.
-std::string BlackSurround(const TerminalGeometry& g, const PictureBox& box) {
+// The glyphs the terminal shows: spaces alone where it does not take UTF-8
+// (every block symbol's bytes hold a C1 control there), the half blocks at
+// the Linux console, else the quadrant symbols.
+SymbolGlyphs TerminalGlyphs(const PresenterState& s) {
+    if (!Session().utf8Terminal) return SymbolGlyphs::Spaces;
+    return LinuxConsole(s.environment) ? SymbolGlyphs::Halves : SymbolGlyphs::Quadrants;
+}
+
+// Black spaces on every cell around the box (and within it, for a form whose
+// picture only partly covers its last column and row): an erase alone leaves
+// them in the terminal's own background where it has no background-colour
+// erase.
+std::string BlackSurround(const TerminalGeometry& g, const PictureBox& box, bool boxToo) {
     std::string out;
     if (int64_t{g.columns} * g.rows > kMostPaintedCells) return out;
     const std::string line(static_cast<size_t>(g.columns), ' ');
@@ -172,7 +182,7 @@ std::string BlackSurround(const TerminalGeometry& g, const PictureBox& box) {
         out.append(line, 0, static_cast<size_t>(count));
     };
     for (int row = 0; row < g.rows; ++row) {
-        if (row < box.row || row >= box.row + box.rows) {
+        if (boxToo || row < box.row || row >= box.row + box.rows) {
             spaces(row, 0, g.columns);
             continue;
         }
@@ -219,11 +229,11 @@ void DrawPicture(PresenterState& s, bool pictureToo) {
         out += BlackBackground(colours);
         out += kClearTerminal;
         if (s.erasePending) out += form.erase;
-        out += BlackSurround(geometry, box);
+        out += BlackSurround(geometry, box, form.bandHeight > 0);
         if (form.draw != nullptr) {
             const IndexedPicture16 picture = CurrentPicture(Adapter());
-            const PictureDrawing drawing{&picture, box, geometry.cellWidth, geometry.cellHeight,
-                                         colours};
+            const PictureDrawing drawing{
+                &picture, box, geometry.cellWidth, geometry.cellHeight, colours, TerminalGlyphs(s)};
             // A drawing that cannot be made gives way to the form's fallback,
             // as a form whose library cannot be loaded does.
             std::string drawn = form.draw(drawing);
@@ -270,6 +280,10 @@ void PresentModeSwitch() {
     s.snapshotTaken = false;
     if (ModeFacts(CurrentVideoMode()).graphics) {
         if (!s.chosen) ChooseForm(s);
+        if (Session().escapesForbidden && !s.noPictureTold) {
+            ChannelWrite(terminal, kNoPictureLine);
+            s.noPictureTold = true;
+        }
         if (Drawing(s) && !s.alternateScreen) {
             ChannelWrite(terminal, kEnterGraphics);
             ChannelWrite(terminal, BlackBackground(ChooseSymbolColours(s.environment, s.version)));
@@ -285,7 +299,7 @@ void PresentModeSwitch() {
     s.erasePending = false;
     if (s.alternateScreen) ChannelWrite(terminal, kLeaveGraphics);
     s.alternateScreen = false;
-    ChannelWrite(terminal, kClearTerminal);
+    if (!Session().escapesForbidden) ChannelWrite(terminal, kClearTerminal);
     KeepForSignal(s);
 }
 
@@ -293,7 +307,7 @@ void PresentScreen() {
     const bool continued = gContinued != 0;
     gContinued = 0;
     if (!ModeFacts(CurrentVideoMode()).graphics) {
-        if (continued && ScreenUsed()) {
+        if (continued && ScreenUsed() && !Session().escapesForbidden) {
             ChannelWrite(RunOutputs().terminal, TextScreenDrawing(Console().screen));
         }
         return;

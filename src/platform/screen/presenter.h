@@ -12,7 +12,9 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 
+#include "platform/screen/cell_size.h"
 #include "platform/screen/display_forms.h"
 #include "platform/screen/terminal_environment.h"
 
@@ -24,6 +26,8 @@ struct PresenterState {
     bool chosen = false;
     TerminalEnvironment environment;
     int cellWidth = 0, cellHeight = 0;                // pixels, as last known; 0 when unknown
+    CellSetting cellSetting;                          // IMGLOOK_CELL
+    std::pair<int, int> usualCell;                    // a known terminal's usual cell; 0x0: none
     int maxGraphicWidth = 0, maxGraphicHeight = 0;    // from the query; 0 when unknown
     std::string version;                              // the terminal's name and version, if it said
     int resizesSeen = 0;                              // SIGWINCH signals taken note of
@@ -32,6 +36,7 @@ struct PresenterState {
     std::string snapshotPath;                         // IMGLOOK_SNAPSHOT; empty for none
     bool snapshotTaken = false;
     bool snapshotFailed = false;
+    bool noPictureTold = false;    // the line in place of the picture has been written
     bool alternateScreen = false;  // the terminal shows its alternate screen
     bool erasePending = false;     // a picture whose form has an erase stands on it
 };

@@ -5,13 +5,16 @@
 
 namespace imglook {
 
-// TERM, TERM_PROGRAM, LC_TERMINAL, COLORTERM and whether TMUX is set.
+// TERM, TERM_PROGRAM, LC_TERMINAL, COLORTERM, and whether TMUX and
+// VTE_VERSION are set (VTE's terminals set the latter, and GNU screen, tmux
+// and mosh inside them keep it).
 struct TerminalEnvironment {
     std::string term;
     std::string termProgram;
     std::string lcTerminal;
     std::string colorTerm;
     bool tmux = false;
+    bool vte = false;
 };
 
 }  // namespace imglook

@@ -46,12 +46,13 @@ TEST(Failure, InGraphicsModeTheReportStandsOnTheSecondLine) {
         "k", &screen, DisplayForm::Symbols);
     EXPECT_EQ(status, 1);
     EXPECT_NE(screen.find("\x1b[?1049h\x1b[?25l"), std::string::npos) << "the graphics screen";
-    // An 80x25 terminal of 8x16 cells shows the picture in columns 7 to 73;
+    // An 80x25 terminal that tells no cell size (cells of about 1:2.25, 8x18)
+    // shows the picture in columns 3 to 77;
     // text line n of the 640x350 screen lies on terminal row n.
     const std::string report = FailureReport(FailureCode::DeviceIOError, CallSite::DecodeRead);
     const size_t line2 =
-        screen.find("\x1b[2;7H\x1b[0;97;40m" + report.substr(2, report.size() - 4));
-    const size_t line4 = screen.find("\x1b[4;7H\x1b[0;97;40mHit any key to return to system");
+        screen.find("\x1b[2;3H\x1b[0;97;40m" + report.substr(2, report.size() - 4));
+    const size_t line4 = screen.find("\x1b[4;3H\x1b[0;97;40mHit any key to return to system");
     EXPECT_NE(line2, std::string::npos)
         << testing::PrintToString(screen.substr(screen.size() - 400));
     EXPECT_NE(line4, std::string::npos);

@@ -91,7 +91,9 @@ TEST(KnownTerminals, SymbolColoursFromWhatTheTerminalSays) {
              Case{{"alacritty", "", "", "", false}, "", SymbolColours::TrueColour},
              Case{{"xterm-kitty", "", "", "", false}, "", SymbolColours::TrueColour},
              Case{{"xterm", "", "", "", false}, "", SymbolColours::Indexed16},
-             Case{{"linux", "", "", "", false}, "", SymbolColours::Indexed16},
+             // The Linux console: its own 16 colours, 8 of them as backgrounds.
+             Case{{"linux", "", "", "", false}, "", SymbolColours::Console},
+             Case{{"linux", "", "", "truecolor", false}, "", SymbolColours::Console},
              Case{{"tmux-256color", "tmux", "", "", true}, "", SymbolColours::Indexed256},
              Case{{"screen", "tmux", "", "", true}, "", SymbolColours::Indexed256},
              Case{{"screen", "tmux", "", "truecolor", true}, "", SymbolColours::TrueColour},
@@ -162,8 +164,21 @@ TEST(KnownTerminals, EachRowLeadsToItsFormAndColours) {
             case Sign::TmuxSet:
                 env.tmux = true;
                 break;
+            case Sign::VteSet:
+                env.vte = true;
+                break;
+            case Sign::AttributesAre:
+                for (size_t at = 0; at < text.size(); at = text.find(';', at) + 1) {
+                    replies.attributes.push_back(std::atoi(text.c_str() + at));
+                    if (text.find(';', at) == std::string::npos) break;
+                }
+                break;
         }
-        ASSERT_TRUE(ShowsRow(row, env, replies.version));
+        const std::string attributes = AttributesText(replies.attributes);
+        ASSERT_TRUE(ShowsRow(row, env, replies.version, attributes));
+        if (row.cellWidth != 0) {
+            EXPECT_EQ(UsualCell(env, replies), std::pair(int{row.cellWidth}, int{row.cellHeight}));
+        }
         if (row.form != DisplayForm::Auto) {
             EXPECT_EQ(ChooseDisplayForm(env, replies), row.form);
         }
@@ -178,8 +193,9 @@ TEST(KnownTerminals, EachRowLeadsToItsFormAndColours) {
             // the most to the fewest); another row's sign may give more.
             EXPECT_LE(colours, row.colours);
         }
-        const bool versionSign =
-            row.shows.sign == Sign::VersionPrefix || row.shows.sign == Sign::VersionPart;
+        const bool versionSign = row.shows.sign == Sign::VersionPrefix ||
+                                 row.shows.sign == Sign::VersionPart ||
+                                 row.shows.sign == Sign::AttributesAre;
         EXPECT_EQ(QueryForbidden(env), (row.quirks & kNoQuery) != 0 && !versionSign);
         if (row.unless.sign != Sign::None) {
             env.tmux = env.tmux || row.unless.sign == Sign::TmuxSet;

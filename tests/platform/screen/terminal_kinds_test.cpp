@@ -1,0 +1,189 @@
+// The cell size from IMGLOOK_CELL and what else tells it, and whole runs at
+// the terminals that take less than most: the Linux console, a dumb terminal,
+// and a terminal in an 8-bit locale, each judged by the bytes it is sent.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "pcx_writer.h"
+#include "platform/screen/cell_size.h"
+#include "support/pty_session.h"
+#include "support/temp_dir.h"
+
+namespace imglook {
+namespace {
+
+using test::PtyOptions;
+using test::PtySession;
+
+TEST(CellSize, SettingParsed) {
+    struct Case {
+        const char* text;
+        bool valid;
+        CellSetting setting;
+    };
+    for (const Case& c : {
+             Case{"", true, {0, 0, false}},
+             Case{"10x23", true, {10, 23, false}},
+             Case{"10X23", true, {10, 23, false}},
+             Case{"1:2.3", true, {1, 2.3, true}},
+             Case{"0.45:1", true, {0.45, 1, true}},
+             Case{"9:20", true, {9, 20, true}},
+             Case{"10x", false, {}},
+             Case{"x23", false, {}},
+             Case{"0x23", false, {}},
+             Case{"10x0", false, {}},
+             Case{"10x2000", false, {}},
+             Case{"10.5x23", false, {}},
+             Case{"10x23px", false, {}},
+             Case{"-10x23", false, {}},
+             Case{"1:0", false, {}},
+             Case{"3:1", false, {}},
+             Case{"1:9", false, {}},
+             Case{"1:2:3", false, {}},
+             Case{"1..2:3", false, {}},
+             Case{"wide", false, {}},
+             Case{"10 x 23", false, {}},
+         }) {
+        const std::optional<CellSetting> got = CellSettingNamed(c.text);
+        ASSERT_EQ(got.has_value(), c.valid) << c.text;
+        if (!got) continue;
+        EXPECT_DOUBLE_EQ(got->width, c.setting.width) << c.text;
+        EXPECT_DOUBLE_EQ(got->height, c.setting.height) << c.text;
+        EXPECT_EQ(got->shapeOnly, c.setting.shapeOnly) << c.text;
+    }
+}
+
+TEST(CellSize, SettledInOrder) {
+    struct Case {
+        const char* what;
+        CellSetting setting;
+        std::pair<int, int> told, usual, cell;
+    };
+    const CellSetting none;
+    for (const Case& c : {
+             Case{"the setting first", {10, 23, false}, {7, 15}, {10, 19}, {10, 23}},
+             Case{"then the terminal's word", none, {7, 15}, {10, 19}, {7, 15}},
+             Case{"then a known terminal's usual cell", none, {0, 0}, {10, 19}, {10, 19}},
+             Case{"else about 1:2.25", none, {0, 0}, {0, 0}, kFallbackCell},
+             Case{"a shape keeps the terminal's height", {1, 2, true}, {7, 15}, {0, 0}, {8, 15}},
+             Case{"a shape over the usual cell", {1, 2.3, true}, {0, 0}, {10, 23}, {10, 23}},
+             Case{"a shape over the fallback", {1, 2, true}, {0, 0}, {0, 0}, {9, 18}},
+         }) {
+        EXPECT_EQ(SettledCell(c.setting, c.told, c.usual), c.cell) << c.what;
+    }
+}
+
+// The SGR parameters of every colour sequence in the stream.
+std::vector<int> SgrParameters(const std::string& stream) {
+    std::vector<int> out;
+    static const std::regex kSgr("\x1b\\[([0-9;]*)m");
+    for (auto it = std::sregex_iterator(stream.begin(), stream.end(), kSgr);
+         it != std::sregex_iterator(); ++it) {
+        const std::string params = (*it)[1];
+        size_t at = 0;
+        while (at <= params.size()) {
+            const size_t semicolon = params.find(';', at);
+            out.push_back(std::atoi(params.substr(at, semicolon - at).c_str()));
+            if (semicolon == std::string::npos) break;
+            at = semicolon + 1;
+        }
+    }
+    return out;
+}
+
+// Whole runs of the test card: the report, a key, the picture, a key.
+TEST(TerminalKinds, EachGetsOnlyWhatItShows) {
+    enum class Check { NoEscape, ConsoleOnly, NoC1 };
+    struct Case {
+        const char* what;
+        std::vector<std::string> env;
+        Check check;
+    };
+    const Case cases[] = {
+        {"dumb terminal", {"TERM=dumb", "LC_ALL=C.UTF-8"}, Check::NoEscape},
+        {"dumb terminal, symbols asked for",
+         {"TERM=dumb", "LC_ALL=C.UTF-8", "IMGLOOK_DISPLAY=symbols"},
+         Check::NoEscape},
+        {"Linux console", {"TERM=linux", "LC_ALL=C.UTF-8"}, Check::ConsoleOnly},
+        {"Linux console, true colour claimed",
+         {"TERM=linux", "LC_ALL=C.UTF-8", "COLORTERM=truecolor"},
+         Check::ConsoleOnly},
+        {"8-bit locale, 16 colours", {"TERM=xterm", "LC_ALL=C"}, Check::NoC1},
+        {"8-bit locale, 256 colours", {"TERM=xterm-256color", "LC_ALL=C"}, Check::NoC1},
+        {"8-bit locale, true colour",
+         {"TERM=xterm-256color", "COLORTERM=truecolor", "LC_ALL=en_US.ISO-8859-1"},
+         Check::NoC1},
+        {"8-bit locale, sixel", {"TERM=xterm", "LC_ALL=C", "IMGLOOK_DISPLAY=sixel"}, Check::NoC1},
+        {"8-bit locale, kitty",
+         {"TERM=xterm-kitty", "LC_ALL=C", "IMGLOOK_DISPLAY=kitty"},
+         Check::NoC1},
+        {"8-bit locale at the Linux console", {"TERM=linux", "LC_ALL=C"}, Check::NoC1},
+    };
+    const test::TempDir dir;
+    // A name in Latin-1 (E9, no control) as an 8-bit user would have it.
+    dir.Write("caf\xe9.pcx", TestCardFile(480));
+    dir.Write("card.pcx", TestCardFile(480));
+    for (const Case& c : cases) {
+        PtyOptions o;
+        o.args = {c.check == Check::NoC1 ? "caf\xe9.pcx" : "card.pcx"};
+        o.workingDir = dir.path();
+        o.extraEnv = c.env;
+        o.extraEnv.push_back("LANG=");
+        o.extraEnv.push_back("LC_CTYPE=");
+        PtySession s(o);
+        ASSERT_TRUE(s.WaitFor("Hit a key to display the file")) << c.what;
+        s.Send("k");
+        s.ReadFor(900);  // the query's half second, and the picture
+        s.Send("k");
+        const int status = s.Wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what;
+        const std::string stream = s.Screen();
+        switch (c.check) {
+            case Check::NoEscape:
+                EXPECT_EQ(stream.find('\x1b'), std::string::npos) << c.what << ": no escape";
+                EXPECT_NE(stream.find("The picture cannot be shown on this terminal."),
+                          std::string::npos)
+                    << c.what;
+                EXPECT_NE(stream.find("Bits per Pixel:"), std::string::npos)
+                    << c.what << ": the report as text";
+                break;
+            case Check::ConsoleOnly: {
+                EXPECT_NE(stream.find("\x1b[?1049h"), std::string::npos) << c.what;
+                for (const int p : SgrParameters(stream)) {
+                    const bool shown = p == 0 || p == 1 || p == 22 || (p >= 30 && p <= 37) ||
+                                       (p >= 40 && p <= 47) || p == 97;
+                    EXPECT_TRUE(shown) << c.what << ": SGR " << p;
+                    if (!shown) break;
+                }
+                // Of the block symbols only the half blocks and the full one.
+                for (size_t at = stream.find("\xe2\x96"); at != std::string::npos;
+                     at = stream.find("\xe2\x96", at + 1)) {
+                    const auto third = static_cast<unsigned char>(stream[at + 2]);
+                    EXPECT_TRUE(third == 0x80 || third == 0x84 || third == 0x88 || third == 0x8C ||
+                                third == 0x90)
+                        << c.what << ": U+25" << std::hex << (third - 0x80 + 0x80);
+                }
+                EXPECT_NE(stream.find("\xe2\x96\x80"), std::string::npos) << c.what;
+                break;
+            }
+            case Check::NoC1: {
+                EXPECT_NE(stream.find("\x1b[?1049h"), std::string::npos) << c.what;
+                size_t c1 = 0;
+                for (const char ch : stream) {
+                    const auto byte = static_cast<unsigned char>(ch);
+                    c1 += byte >= 0x80 && byte <= 0x9F;
+                }
+                EXPECT_EQ(c1, 0u) << c.what << ": bytes 80-9F sent";
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace imglook
