@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "display/decode_image.h"
+#include "display/fit_decoder.h"
+#include "display/fit_display.h"
+#include "display/pixel_layout.h"
 #include "inspect/inspect_file.h"
 #include "pcx_writer.h"
 #include "platform/machine/adapter.h"
@@ -31,14 +34,15 @@ PcxHeader HostileHeader() {
     return h;
 }
 
-// Planar data as a dithered photograph encodes: mostly literals, some short
-// runs, every line four parts of 80 bytes.
-std::vector<uint8_t> DitheredData(int lines) {
+// Data as a dithered photograph encodes: mostly literals, some short runs,
+// every line `parts` parts (planes) of partLength bytes; by default as the
+// planar modes' four of 80.
+std::vector<uint8_t> DitheredData(int lines, int parts = 4, int partLength = 80) {
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> literal(0, 0xBF), value(0, 255), choice(0, 9), length(2, 4);
     std::vector<uint8_t> data;
-    for (int part = 0; part < lines * 4; ++part) {
-        int left = 80;
+    for (int part = 0; part < lines * parts; ++part) {
+        int left = partLength;
         while (left > 0) {
             if (choice(rng) < 8 || left < 2) {
                 data.push_back(static_cast<uint8_t>(literal(rng)));
@@ -109,6 +113,58 @@ void BM_DecodeDithered10MB(benchmark::State& state) {
     DecodeLoop(state, h, WriteTemp("dithered", PcxFileBytes(h, data)));
 }
 BENCHMARK(BM_DecodeDithered10MB)->Unit(benchmark::kMillisecond);
+
+PcxHeader FitHeader(int bitsPerPixel, int planes, int width, int height) {
+    PcxHeader h = StandardHeader(height);
+    h.bitsPerPixel = static_cast<uint8_t>(bitsPerPixel);
+    h.colorPlanes = static_cast<uint8_t>(planes);
+    h.xMax = static_cast<int16_t>(width - 1);
+    h.yMax = static_cast<int16_t>(height - 1);
+    h.bytesPerLine = static_cast<int16_t>(width * bitsPerPixel / 8);
+    return h;
+}
+
+// Decodes the file at path in its own layout, as IMGLOOK_MODE=fit does, over
+// and over.
+void FitDecodeLoop(benchmark::State& state, const PcxHeader& header, const std::string& path) {
+    std::string out;
+    ResetProgram();
+    Program().outputs.redirect.capture = &out;
+    Program().facts.header = header;
+    const PixelLayout layout = *DecodableLayout(header);
+    OpenBinaryFile(path, CallSite::ShowOpen);
+    SetUpFitDisplay(header, layout);
+    for (auto _ : state) {
+        SeekFile(129, CallSite::ShowSeek);
+        DecodeFitImage(header, layout);
+        benchmark::DoNotOptimize(Program().adapter.memory.data());
+    }
+    const int64_t bytes = Program().file.position - 128;
+    state.SetBytesProcessed(state.iterations() * bytes);
+    CloseFileQuietly();
+    unlink(path.c_str());
+}
+
+void BM_FitDecode320x200x256(benchmark::State& state) {
+    const PcxHeader h = FitHeader(8, 1, 320, 200);
+    FitDecodeLoop(state, h, WriteTemp("fit256", PcxFileBytes(h, DitheredData(200, 1, 320))));
+}
+BENCHMARK(BM_FitDecode320x200x256)->Unit(benchmark::kMicrosecond);
+
+void BM_FitDecode640x480x24(benchmark::State& state) {
+    const PcxHeader h = FitHeader(8, 3, 640, 480);
+    FitDecodeLoop(state, h, WriteTemp("fit24", PcxFileBytes(h, DitheredData(480, 3, 640))));
+}
+BENCHMARK(BM_FitDecode640x480x24)->Unit(benchmark::kMicrosecond);
+
+// The planar data of the dithered photograph through the fit decoder: the
+// same bytes as BM_DecodeDitheredPhoto.
+void BM_FitDecodeDitheredPhoto(benchmark::State& state) {
+    const auto data = EncodePlanes(DitheredPhoto(480));
+    FitDecodeLoop(state, StandardHeader(480),
+                  WriteTemp("fitphoto", PcxFileBytes(StandardHeader(480), data)));
+}
+BENCHMARK(BM_FitDecodeDitheredPhoto)->Unit(benchmark::kMicrosecond);
 
 // A whole run with no terminal: report, key, display, key, end.
 void BM_HeadlessRunHostile(benchmark::State& state) {

@@ -15,11 +15,11 @@
 namespace imglook {
 namespace {
 
-IndexedPicture16 Card() {
+ScreenPicture Card() {
     return WithColours(TestCard(480), StandardColorMap());
 }
 
-IndexedPicture16 Photo() {
+ScreenPicture Photo() {
     return WithColours(DitheredPhoto(480), PhotoColorMap());
 }
 
@@ -27,7 +27,7 @@ const PictureBox kBox = FitPicture({160, 60, 8, 16}, 0);
 
 template <typename Encode>
 void Measure(benchmark::State& state, Encode encode) {
-    const IndexedPicture16 card = Card();
+    const ScreenPicture card = Card();
     size_t bytes = 0;
     for (auto _ : state) {
         const std::string out = encode(card);
@@ -38,23 +38,23 @@ void Measure(benchmark::State& state, Encode encode) {
 }
 
 void BM_Kitty(benchmark::State& state) {
-    Measure(state, [](const IndexedPicture16& c) { return KittyImage(IndexedPng(c).bytes, kBox); });
+    Measure(state, [](const ScreenPicture& c) { return KittyImage(IndexedPng(c).bytes, kBox); });
 }
 BENCHMARK(BM_Kitty)->Unit(benchmark::kMillisecond);
 
 void BM_Iterm(benchmark::State& state) {
-    Measure(state, [](const IndexedPicture16& c) { return ItermImage(IndexedPng(c).bytes, kBox); });
+    Measure(state, [](const ScreenPicture& c) { return ItermImage(IndexedPng(c).bytes, kBox); });
 }
 BENCHMARK(BM_Iterm)->Unit(benchmark::kMillisecond);
 
 void BM_Sixel(benchmark::State& state) {
-    Measure(state, [](const IndexedPicture16& c) { return SixelImage(c, kBox); });
+    Measure(state, [](const ScreenPicture& c) { return SixelImage(c, kBox); });
 }
 BENCHMARK(BM_Sixel)->Unit(benchmark::kMillisecond);
 
 // Symbols of a picture: the time, the bytes, and the mean colour error of
 // the cells (and of their quarters) against the picture averaged over them.
-void Symbols(benchmark::State& state, const IndexedPicture16& picture, SymbolColours colours) {
+void Symbols(benchmark::State& state, const ScreenPicture& picture, SymbolColours colours) {
     std::string out;
     for (auto _ : state) {
         out = SymbolsImage(picture, kBox, colours);
@@ -67,7 +67,7 @@ void Symbols(benchmark::State& state, const IndexedPicture16& picture, SymbolCol
 }
 
 void BM_Symbols(benchmark::State& state) {
-    const IndexedPicture16 picture = state.range(0) == 0 ? Card() : Photo();
+    const ScreenPicture picture = state.range(0) == 0 ? Card() : Photo();
     const auto colours = static_cast<SymbolColours>(state.range(1));
     state.SetLabel(std::string(state.range(0) == 0 ? "card" : "photo") +
                    (colours == SymbolColours::TrueColour   ? " true colour"

@@ -34,6 +34,26 @@ std::vector<uint8_t> Lines(int16_t yMin, int16_t yMax, int16_t bytesPerLine, int
     return imglook::PcxFileBytes(h, data);
 }
 
+// A file in its own layout, its last header byte choosing IMGLOOK_MODE=fit
+// for fuzz_run.
+std::vector<uint8_t> Fit(int bitsPerPixel, int planes, int width, int height, int bytesPerLine,
+                         const std::vector<uint8_t>& data, uint8_t encoding = 1) {
+    PcxHeader h = imglook::StandardHeader(480);
+    h.encoding = encoding;
+    h.bitsPerPixel = static_cast<uint8_t>(bitsPerPixel);
+    h.colorPlanes = static_cast<uint8_t>(planes);
+    h.xMax = static_cast<int16_t>(width - 1);
+    h.yMax = static_cast<int16_t>(height - 1);
+    h.bytesPerLine = static_cast<int16_t>(bytesPerLine);
+    h.filler[57] = 3;
+    return imglook::PcxFileBytes(h, data);
+}
+
+std::vector<uint8_t> Joined(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +82,26 @@ int main(int argc, char** argv) {
     Put(run, Lines(-32768, 32767, 32767, 480, {}));
     Put(run, Lines(0, 10, 80, 400, {0x01}));
     Put(run, std::vector<uint8_t>{0x0A, 0x05});
+
+    // The layouts that fit decodes, and what a hostile file does with them.
+    std::vector<uint8_t> trailer(769, 0x40);
+    trailer[0] = 0x0C;
+    Put(run, Joined(Fit(8, 1, 4, 2, 4, {1, 2, 0xC4, 0xFE, 0xC1, 0xC3, 9}), trailer));
+    // An 8-bit file whose "trailer" is image data: 0x0C 769 bytes before its end.
+    std::vector<uint8_t> lying(800, 0x0C);
+    Put(run, Fit(8, 1, 40, 20, 40, lying));
+    Put(run, Fit(8, 1, 4, 1, 4, {0x0C}));                    // too short for a trailer
+    Put(run, Fit(8, 3, 5, 2, 6, {0xD2, 0x80, 0xC7, 0x11}));  // the last line cut short
+    Put(run, Fit(8, 4, 3, 2, 4, {0xE0, 0x33}));
+    Put(run, Fit(2, 1, 32000, 600, 32767, {0xFF, 0xE4, 0xFF, 0x1B}));  // a huge bytesPerLine
+    Put(run, Fit(1, 1, 17, 3, 4, {0xAA, 0x55, 0xC8, 0xF0}));
+    Put(run, Fit(1, 2, 9, 2, 2, {0xFF, 0x80, 0x01, 0x7F}));
+    Put(run, Fit(1, 3, 700, 1, 88, {0xFF, 0x81}));
+    Put(run, Fit(4, 1, 5, 3, 3, {0x12, 0x34, 0x56, 0xC9, 0xAB}));
+    Put(run, Fit(8, 1, 3, 2, 3, {0xC0, 0xFF, 0x0C, 1}, 0));  // raw bytes
+    Put(run, Fit(3, 1, 8, 2, 3, {0x12}));                    // a layout the format lacks
+    Put(run, Fit(8, 2, 8, 2, 8, {0x12}));
+    Put(run, Fit(8, 1, 8, 2, 7, {0x12}));  // lines too short for the width
 
     for (const std::string& k :
          {std::string("a"), std::string("\x1b[A\x1b[B\x1b[24~"), std::string("\x1bOP\x1b[[A"),

@@ -12,7 +12,10 @@
 #include <sstream>
 #include <string>
 
-#include "platform/screen/display_forms.h"
+#include "display/fit_display.h"
+#include "display/layout_note.h"
+#include "display/pixel_layout.h"
+#include "pcx_writer.h"
 #include "platform/machine/file_access.h"
 #include "platform/run/settings.h"
 #include "support/temp_dir.h"
@@ -159,6 +162,93 @@ TEST(Docs, ReadmeTroubleshootsTheCommonSnags) {
          {"</dev/null | tr -d '\\r' > \"$f.txt\"", "COLORTERM=truecolor",
           "IMGLOOK_SNAPSHOT=\"${f%.*}.png\""}) {
         EXPECT_NE(recipes.find(recipe), std::string::npos) << recipe;
+    }
+}
+
+// How the docs name a layout: "1 bit in 4 planes", "8 bits in 1 plane".
+std::string LayoutName(const PixelLayoutRow& row) {
+    return std::to_string(row.bitsPerPixel) + (row.bitsPerPixel == 1 ? " bit in " : " bits in ") +
+           std::to_string(row.planes) + (row.planes == 1 ? " plane" : " planes");
+}
+
+// The sizes of the modes that fit shows a layout in, as "640x480", from
+// pictures of one pixel, of each mode's size and larger than all.
+std::set<std::string> FitSizes(const PixelLayoutRow& row, std::string_view times) {
+    std::set<std::string> sizes;
+    std::vector<std::pair<int, int>> pictures{{1, 1}, {4000, 4000}};
+    for (const VideoModeFacts& m : kVideoModes) pictures.emplace_back(m.width, m.height);
+    for (const auto& [width, height] : pictures) {
+        PcxHeader h = StandardHeader(480);
+        h.bitsPerPixel = static_cast<uint8_t>(row.bitsPerPixel);
+        h.colorPlanes = static_cast<uint8_t>(row.planes);
+        h.xMax = static_cast<int16_t>(std::max(width, 1) - 1);
+        h.yMax = static_cast<int16_t>(std::max(height, 1) - 1);
+        const VideoModeFacts& m = ModeFacts(FitMode(h, row.layout));
+        sizes.insert(std::to_string(m.width) + std::string(times) + std::to_string(m.height));
+    }
+    return sizes;
+}
+
+std::set<std::string> SizesIn(const std::string& text, const std::string& times) {
+    std::set<std::string> sizes;
+    const std::regex size("[0-9]+" + times + "[0-9]+");
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), size); m != std::sregex_iterator();
+         ++m) {
+        sizes.insert(m->str());
+    }
+    return sizes;
+}
+
+std::string ColoursOf(const PixelLayoutRow& row) {
+    return row.colours == kDirectColours ? "direct colour"
+           : row.colours == 256          ? "256 colours"
+                                         : "16 colours";
+}
+
+// The README's and the manual's "Which files show as what" name every
+// layout the program decodes, each with the modes fit shows it in and what a
+// default run makes of it; their note is the program's.
+TEST(Docs, WhichFilesShowAsWhatIsTheProgramsTable) {
+    const std::string readme = Slurp(IMGLOOK_SOURCE_DIR "/README.md");
+    const std::string manual = Slurp(IMGLOOK_SOURCE_DIR "/docs/imglook.1");
+    const std::string readmeTable = Section(readme, "## Which files show as what", "\n## ");
+    const std::string manualTable = Section(manual, ".SH WHICH FILES SHOW AS WHAT", ".SH ");
+    ASSERT_FALSE(readmeTable.empty());
+    ASSERT_FALSE(manualTable.empty());
+    EXPECT_EQ(Count(readmeTable, "\n| ") - 1, kPixelLayouts.size() + 1)
+        << "a row a layout, and the rest";
+    for (const PixelLayoutRow& row : kPixelLayouts) {
+        const std::string name = LayoutName(row);
+        SCOPED_TRACE(name);
+        const std::string line = Section(readmeTable, "\n| " + name + " |", "\n");
+        ASSERT_FALSE(line.empty());
+        const std::string fitCell = line.substr(line.rfind(" | "));
+        EXPECT_EQ(SizesIn(fitCell, "x"), FitSizes(row, "x"));
+        EXPECT_NE(fitCell.find(ColoursOf(row)), std::string::npos);
+        const std::string item = Section(manualTable, ".B " + name + "\n", ".TP");
+        ASSERT_FALSE(item.empty());
+        EXPECT_EQ(SizesIn(item, "\\\\\\(mu"), FitSizes(row, "\\(mu"));
+        EXPECT_NE(Flattened(item).find(ColoursOf(row)), std::string::npos);
+        // A default run shows the picture of 1 bit in 4 planes alone.
+        PcxHeader h = StandardHeader(480);
+        h.bitsPerPixel = static_cast<uint8_t>(row.bitsPerPixel);
+        h.colorPlanes = static_cast<uint8_t>(row.planes);
+        const bool shown = LayoutNote(h, ModeChoice::Header).empty();
+        EXPECT_EQ(line.find("| the picture") != std::string::npos, shown);
+        EXPECT_EQ(item.find("; the picture") != std::string::npos, shown);
+    }
+    PcxHeader rose = StandardHeader(350);
+    rose.bitsPerPixel = 8;
+    rose.colorPlanes = 1;
+    const std::string note =
+        Flattened("imglook: note: ROSE.PCX " + LayoutNote(rose, ModeChoice::Header));
+    EXPECT_NE(Flattened(readmeTable).find(note), std::string::npos) << note;
+    EXPECT_NE(Flattened(manualTable).find(note), std::string::npos) << note;
+    for (const std::string& text : {Flattened(readmeTable), Flattened(manualTable)}) {
+        for (const char* recipe : {"ppmtopcx", "-planes=4", "gimp", "imagemagick"}) {
+            EXPECT_NE(text.find(recipe), std::string::npos) << recipe;
+        }
+        EXPECT_NE(text.find("limited to the ega's 64 colours"), std::string::npos);
     }
 }
 

@@ -91,13 +91,13 @@ void ApplySgr(const std::vector<int>& n, SymbolCell& pen) {
     }
 }
 
-Rgb Average(const IndexedPicture16& p, int x0, int x1, int y0, int y1) {
+Rgb Average(const ScreenPicture& p, int x0, int x1, int y0, int y1) {
     x1 = std::max(x1, x0 + 1);
     y1 = std::max(y1, y0 + 1);
     int64_t r = 0, g = 0, b = 0, n = 0;
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
-            const Rgb& c = p.palette[p.indexes[static_cast<size_t>(y * p.width + x)] & 15];
+            const Rgb c = PixelColour(p, static_cast<size_t>(y * p.width + x));
             r += c.red;
             g += c.green;
             b += c.blue;
@@ -180,7 +180,7 @@ Rgb QuadrantShown(const SymbolCell& cell, int quadrant) {
 }
 
 double MeanCellError(const SymbolScreen& screen, const PictureBox& box,
-                     const IndexedPicture16& picture, bool quadrants) {
+                     const ScreenPicture& picture, bool quadrants) {
     double total = 0;
     int count = 0;
     const int split = quadrants ? 2 : 1;
@@ -206,7 +206,7 @@ double MeanCellError(const SymbolScreen& screen, const PictureBox& box,
 }
 
 double MeanHueError(const SymbolScreen& screen, const PictureBox& box,
-                    const IndexedPicture16& picture) {
+                    const ScreenPicture& picture) {
     double total = 0;
     int count = 0;
     for (int y = 0; y < box.rows; ++y) {
@@ -229,8 +229,8 @@ double MeanHueError(const SymbolScreen& screen, const PictureBox& box,
     return count == 0 ? 0 : total / count;
 }
 
-IndexedPicture16 WithColours(const IndexedPicture& picture, const std::array<uint8_t, 48>& map) {
-    IndexedPicture16 p;
+ScreenPicture WithColours(const IndexedPicture& picture, const std::array<uint8_t, 48>& map) {
+    ScreenPicture p;
     p.width = picture.width;
     p.height = picture.height;
     p.indexes = picture.pixels;

@@ -40,16 +40,16 @@ Rgb QuadrantShown(const SymbolCell& cell, int quadrant);
 // picture averaged over the same cell; with quadrants, between each quarter
 // cell and the picture averaged over that quarter.
 double MeanCellError(const SymbolScreen& screen, const PictureBox& box,
-                     const IndexedPicture16& picture, bool quadrants = false);
+                     const ScreenPicture& picture, bool quadrants = false);
 
 // The mean difference in hue, in degrees, between each cell of the box as
 // shown and the picture averaged over it, over the cells whose colour is no
 // grey (CIELAB chroma 10 or more); a grey shown for such a colour counts as
 // 90 degrees.
 double MeanHueError(const SymbolScreen& screen, const PictureBox& box,
-                    const IndexedPicture16& picture);
+                    const ScreenPicture& picture);
 
 // A picture of the writer's with the colours of a 48-byte colour map.
-IndexedPicture16 WithColours(const IndexedPicture& picture, const std::array<uint8_t, 48>& map);
+ScreenPicture WithColours(const IndexedPicture& picture, const std::array<uint8_t, 48>& map);
 
 }  // namespace imglook

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "display/fit_display.h"
+#include "display/pixel_layout.h"
 #include "platform/machine/console.h"
 #include "platform/machine/run_facts.h"
 
@@ -33,7 +35,7 @@ int32_t VgaPaletteValue(int16_t red, int16_t green, int16_t blue) {
 std::optional<VideoMode> ChosenMode(const PcxHeader& header, ModeChoice choice) {
     const auto graphicsMode = [](int height) -> std::optional<VideoMode> {
         for (const VideoModeFacts& m : kVideoModes) {
-            if (m.graphics && m.height == height) return m.mode;
+            if (m.graphics && !m.fitOnly && m.height == height) return m.mode;
         }
         return std::nullopt;
     };
@@ -47,12 +49,15 @@ std::optional<VideoMode> ChosenMode(const PcxHeader& header, ModeChoice choice) 
         case ModeChoice::Fit:
             break;
     }
+    if (const std::optional<PixelLayout> layout = DecodableLayout(header)) {
+        return FitMode(header, *layout);
+    }
     if (const auto named = graphicsMode(header.vRes)) return named;
     const int32_t lines = int32_t{header.yMax} - int32_t{header.yMin} + 1;
     const VideoModeFacts* lowestThatHolds = nullptr;
     const VideoModeFacts* tallest = nullptr;
     for (const VideoModeFacts& m : kVideoModes) {
-        if (!m.graphics) continue;
+        if (!m.graphics || m.fitOnly) continue;
         if (tallest == nullptr || m.height > tallest->height) tallest = &m;
         if (lines <= m.height && (lowestThatHolds == nullptr || m.height < lowestThatHolds->height))
             lowestThatHolds = &m;

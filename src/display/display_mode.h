@@ -26,9 +26,11 @@ int32_t EgaPaletteValue(int16_t red, int16_t green, int16_t blue);
 int32_t VgaPaletteValue(int16_t red, int16_t green, int16_t blue);
 
 // The graphics mode that shows the file: the one whose height vRes names (350
-// or 480); by the choice, one mode for every file, or for another vRes the
-// lowest mode that holds the picture's lines (the tallest when none does).
-// Nothing when the file is refused.
+// or 480); by the choice, one mode for every file, or under fit the mode that
+// shows the layout the file holds (FitMode), and for a layout that cannot be
+// decoded the mode that vRes names, else the lower of the two that holds the
+// picture's lines (the taller when neither does). Nothing when the file is
+// refused.
 std::optional<VideoMode> ChosenMode(const PcxHeader& header, ModeChoice choice);
 
 // Switches to the chosen mode and loads the colour map converted for it; for

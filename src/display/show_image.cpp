@@ -5,6 +5,10 @@
 #include "command/command_tail.h"
 #include "display/decode_image.h"
 #include "display/display_mode.h"
+#include "display/fit_decoder.h"
+#include "display/fit_display.h"
+#include "display/layout_note.h"
+#include "display/pixel_layout.h"
 #include "platform/machine/adapter.h"
 #include "platform/machine/console.h"
 #include "platform/machine/file_access.h"
@@ -17,12 +21,23 @@ void ShowImage() {
     DisplayTables tables;
     OpenBinaryFile(CommandTail(), CallSite::ShowOpen);
     ClearScreen();
-    if (!SetUpDisplay(ImageHeader(), tables)) {
+    const PcxHeader& header = ImageHeader();
+    NoteAfterRun(LayoutNote(header, ModeChoiceOfRun()));
+    // Under fit, a file in a layout that can be decoded is shown in it.
+    const std::optional<PixelLayout> layout =
+        ModeChoiceOfRun() == ModeChoice::Fit ? DecodableLayout(header) : std::nullopt;
+    if (layout) {
+        SetUpFitDisplay(header, *layout);
+    } else if (!SetUpDisplay(header, tables)) {
         CloseFile(CallSite::ShowClose);
         return;
     }
     SeekFile(129, CallSite::ShowSeek);  // the first byte behind the header
-    DecodeImage();
+    if (layout) {
+        DecodeFitImage(header, *layout);
+    } else {
+        DecodeImage();
+    }
     SetMapMask(kAllPlanes);
     CloseFile(CallSite::ShowClose);
     std::string key;

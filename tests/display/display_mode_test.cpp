@@ -86,7 +86,10 @@ TEST(SetUpDisplay, VerticalResolutionAloneChoosesTheMode) {
     }
 }
 
-TEST(ModeChoice, FitGoesByThePicturesLinesWhenTheHeaderNamesNoMode) {
+// A layout that fit cannot decode (8 bits in 2 planes) is shown as four
+// planes of one bit: in the mode its vertical resolution names, else by the
+// picture's lines.
+TEST(ModeChoice, FitGoesByThePicturesLinesForALayoutItCannotDecode) {
     struct Case {
         int16_t vRes, yMin, yMax;
         VideoMode mode;
@@ -97,6 +100,8 @@ TEST(ModeChoice, FitGoesByThePicturesLinesWhenTheHeaderNamesNoMode) {
                           Case{96, -32768, 32767, k480}, Case{150, 0, 1000, k480},
                           Case{350, 0, 479, k350}, Case{480, 0, 99, k480}}) {
         PcxHeader h = StandardHeader(480);
+        h.bitsPerPixel = 8;
+        h.colorPlanes = 2;
         h.vRes = c.vRes;
         h.yMin = c.yMin;
         h.yMax = c.yMax;
@@ -114,7 +119,8 @@ std::string FileNamed(int16_t vRes) {
 
 // The built program with each IMGLOOK_MODE against files whose vertical
 // resolution is 72, 300, 350, 480 and 0, at a terminal and headless: the
-// refusal, or the mode that the snapshot shows.
+// refusal, or the mode that the snapshot shows (under fit the one that holds
+// the picture, whatever its vertical resolution).
 TEST(ModeChoice, EachValueForEachResolution) {
     test::TempDir dir;
     struct File {
@@ -137,8 +143,8 @@ TEST(ModeChoice, EachValueForEachResolution) {
     const Case cases[] = {
         {72, "header", 0},    {72, "350", 350},  {72, "480", 480},  {72, "fit", 350},
         {300, "header", 0},   {300, "350", 350}, {300, "480", 480}, {300, "fit", 480},
-        {350, "header", 350}, {350, "350", 350}, {350, "480", 480}, {350, "fit", 350},
-        {480, "header", 480}, {480, "350", 350}, {480, "480", 480}, {480, "fit", 480},
+        {350, "header", 350}, {350, "350", 350}, {350, "480", 480}, {350, "fit", 480},
+        {480, "header", 480}, {480, "350", 350}, {480, "480", 480}, {480, "fit", 350},
         {0, "header", 0},     {0, "350", 350},   {0, "480", 480},   {0, "fit", 480},
         {72, "", 0},          {72, "FIT", 0},
     };
@@ -183,7 +189,16 @@ TEST(ModeChoice, EachValueForEachResolution) {
             }
             const std::string warning =
                 c.choice == "FIT" ? "imglook: IMGLOOK_MODE: unknown mode, using header\n" : "";
-            EXPECT_EQ(test::ReadText(dir.Join("err.txt")), warning);
+            // A default run that refuses the file says what fit would do.
+            const bool header = c.choice == "header" || c.choice.empty() || c.choice == "FIT";
+            const std::string note =
+                header && c.height == 0
+                    ? "imglook: note: " + FileNamed(c.vRes) + " has the vertical resolution " +
+                          std::to_string(c.vRes) +
+                          ", which names no display mode; IMGLOOK_MODE=fit shows the picture it "
+                          "holds\n"
+                    : "";
+            EXPECT_EQ(test::ReadText(dir.Join("err.txt")), warning + note);
         }
     }
 }

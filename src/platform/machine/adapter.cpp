@@ -21,6 +21,7 @@ std::array<uint8_t, 3> RgbrgbLevels(uint8_t value, int step) {
 }
 
 void LoadDefaultPalette(DisplayAdapter& a) {
+    a.dac = {};
     if (!ModeFacts(a.mode).usesDac) {
         a.paletteRegisters = kDefaultPalette;
         return;
@@ -28,6 +29,78 @@ void LoadDefaultPalette(DisplayAdapter& a) {
     for (size_t i = 0; i < 16; ++i) {
         a.paletteRegisters[i] = static_cast<uint8_t>(i);
         a.dac[i] = RgbrgbLevels(kDefaultPalette[i], 21);  // 6-bit levels 0, 21, 42, 63
+    }
+}
+
+bool Planar(const DisplayAdapter& a) {
+    return ModeFacts(a.mode).memory == VideoMemory::Planes && !a.memory.empty();
+}
+
+// The bytes behind a mode's screen.
+size_t MemorySize(const VideoModeFacts& m) {
+    const auto pixels = static_cast<size_t>(m.width) * static_cast<size_t>(m.height);
+    switch (m.memory) {
+        case VideoMemory::None:
+            return 0;
+        case VideoMemory::Planes:
+            return static_cast<size_t>(kPlaneCount) * kPlaneSize;
+        case VideoMemory::Bytes:
+            return pixels;
+        case VideoMemory::Rgb:
+            return 3 * pixels;
+    }
+    return 0;
+}
+
+// Sets the bits of one scan line of the planes from colour indexes, 8 pixels
+// a byte, the leftmost in bit 7; a last byte that is partly filled keeps its
+// other bits.
+// Bit p of a colour index moved to bit 8p: the four planes' bits of a pixel
+// in one word, a byte each.
+constexpr std::array<uint32_t, 16> kPlaneBits = [] {
+    std::array<uint32_t, 16> bits{};
+    for (uint32_t v = 0; v < bits.size(); ++v) {
+        for (uint32_t p = 0; p < kPlaneCount; ++p) bits[v] |= (v >> p & 1) << 8 * p;
+    }
+    return bits;
+}();
+
+size_t PlaneLineStart(const DisplayAdapter& a, int y) {
+    return static_cast<size_t>(y) * static_cast<size_t>(ModeFacts(a.mode).width / 8);
+}
+
+// Stores count bytes into plane p from offset on; the last byte's low bits
+// past `pixels` keep what they held.
+void StorePlaneBytes(DisplayAdapter& a, int p, size_t offset, const uint8_t* bytes, size_t pixels) {
+    uint8_t* target = a.memory.data() + static_cast<size_t>(p) * kPlaneSize + offset;
+    std::memcpy(target, bytes, pixels / 8);
+    if (pixels % 8 == 0) return;
+    const auto keep = static_cast<uint8_t>((1u << (8 - pixels % 8)) - 1);
+    target[pixels / 8] =
+        static_cast<uint8_t>((target[pixels / 8] & keep) | (bytes[pixels / 8] & ~keep));
+}
+
+// Sets the bits of one scan line of the planes from colour indexes, 8 pixels
+// a byte, the leftmost in bit 7.
+void StorePlanarRow(DisplayAdapter& a, int y, std::span<const uint8_t> pixels) {
+    const size_t lineStart = PlaneLineStart(a, y);
+    std::array<std::array<uint8_t, kPlaneSize / 1024>, kPlaneCount> planes{};  // 64 bytes a plane
+    for (size_t start = 0; start < pixels.size(); start += 8 * planes[0].size()) {
+        const size_t chunk = std::min(pixels.size() - start, 8 * planes[0].size());
+        for (size_t x = 0; x < chunk; x += 8) {
+            uint32_t word = 0;
+            for (size_t i = 0; i < 8; ++i) {
+                const uint32_t bits = x + i < chunk ? kPlaneBits[pixels[start + x + i] & 15] : 0;
+                word = word << 1 | bits;
+            }
+            for (size_t p = 0; p < kPlaneCount; ++p) {
+                planes[p][x / 8] = static_cast<uint8_t>(word >> 8 * p);
+            }
+        }
+        for (int p = 0; p < kPlaneCount; ++p) {
+            StorePlaneBytes(a, p, lineStart + start / 8, planes[static_cast<size_t>(p)].data(),
+                            chunk);
+        }
     }
 }
 
@@ -68,7 +141,7 @@ void SetVideoMode(VideoMode mode) {
     // (without planes, which every store and readout checks for). The old
     // planes go, and the new come fresh as zeros, untouched until written.
     a.memory = PlaneMemory();
-    if (ModeFacts(mode).graphics) a.memory.resize(static_cast<size_t>(kPlaneCount * kPlaneSize));
+    a.memory.resize(MemorySize(ModeFacts(mode)));
     a.mode = mode;
     a.mapMask = kAllPlanes;
     LoadDefaultPalette(a);
@@ -84,20 +157,25 @@ bool TakeScreenChanged() {
     return changed;
 }
 
-bool PaletteFits(VideoMode mode, std::span<const int32_t, 16> values) {
-    const bool dac = ModeFacts(mode).usesDac;
+bool PaletteFits(VideoMode mode, std::span<const int32_t> values) {
+    const VideoModeFacts& m = ModeFacts(mode);
+    const size_t indexes = m.memory == VideoMemory::Planes  ? 16
+                           : m.memory == VideoMemory::Bytes ? kDacSize
+                                                            : 0;
+    if (values.size() > indexes) return false;
+    const bool dac = m.usesDac;
     return std::all_of(values.begin(), values.end(), [dac](int32_t v) {
         return dac ? (v & ~0x3F3F3F) == 0 : v >= 0 && v <= 0x3F;
     });
 }
 
-void LoadPalette(std::span<const int32_t, 16> values, CallSite site) {
+void LoadPalette(std::span<const int32_t> values, CallSite site) {
     DisplayAdapter& a = Adapter();
     const bool dac = ModeFacts(a.mode).usesDac;
     if (!ModeFacts(a.mode).graphics || !PaletteFits(a.mode, values)) {
         RaiseFailure(FailureCode::IllegalFunctionCall, site);
     }
-    for (int i = 15; i >= 0; --i) {
+    for (int i = static_cast<int>(values.size()) - 1; i >= 0; --i) {
         const auto v = static_cast<uint32_t>(values[static_cast<size_t>(i)]);
         if (dac) {
             a.dac[static_cast<size_t>(i)] = {static_cast<uint8_t>(v & 0xFF),
@@ -120,7 +198,7 @@ void WriteVideoByte(uint16_t offset, uint8_t value) {
 
 void WriteVideoBytes(uint16_t offset, std::span<const uint8_t> values) {
     DisplayAdapter& a = Adapter();
-    if (a.memory.empty()) return;
+    if (!Planar(a)) return;
     // A run longer than a plane leaves only its last 64 KiB.
     if (values.size() > static_cast<size_t>(kPlaneSize)) {
         const size_t skip = values.size() - kPlaneSize;
@@ -135,16 +213,41 @@ void WriteVideoBytes(uint16_t offset, std::span<const uint8_t> values) {
 
 void FillVideoBytes(uint16_t offset, uint8_t value, int32_t count) {
     DisplayAdapter& a = Adapter();
-    if (a.memory.empty() || count <= 0) return;
+    if (!Planar(a) || count <= 0) return;
     for (int p = 0; p < kPlaneCount; ++p) {
         if (a.mapMask >> p & 1) FillPlane(Plane(a, p), offset, value, static_cast<size_t>(count));
     }
     a.changed = true;
 }
 
+void WritePixelRow(int y, std::span<const uint8_t> pixels) {
+    DisplayAdapter& a = Adapter();
+    const VideoModeFacts& m = ModeFacts(a.mode);
+    if (a.memory.empty() || y < 0 || y >= m.height) return;
+    const size_t bytesPerPixel = m.memory == VideoMemory::Rgb ? 3 : 1;
+    pixels = pixels.first(std::min(pixels.size(), static_cast<size_t>(m.width) * bytesPerPixel));
+    a.changed = true;
+    if (m.memory == VideoMemory::Planes) {
+        StorePlanarRow(a, y, pixels);
+        return;
+    }
+    const size_t lineStart = static_cast<size_t>(y) * static_cast<size_t>(m.width) * bytesPerPixel;
+    std::memcpy(a.memory.data() + lineStart, pixels.data(), pixels.size());
+}
+
+void WritePlaneRow(int y, int plane, std::span<const uint8_t> bytes, int pixels) {
+    DisplayAdapter& a = Adapter();
+    const VideoModeFacts& m = ModeFacts(a.mode);
+    if (!Planar(a) || y < 0 || y >= m.height || plane < 0 || plane >= kPlaneCount) return;
+    const auto count = static_cast<size_t>(
+        std::clamp<int64_t>(pixels, 0, std::min<int64_t>(m.width, 8 * int64_t(bytes.size()))));
+    a.changed = true;
+    StorePlaneBytes(a, plane, PlaneLineStart(a, y), bytes.data(), count);
+}
+
 uint8_t* SinglePlaneTarget() {
     DisplayAdapter& a = Adapter();
-    if (a.memory.empty()) return nullptr;
+    if (!Planar(a)) return nullptr;
     for (int p = 0; p < kPlaneCount; ++p) {
         if (a.mapMask == 1 << p) {
             a.changed = true;
@@ -155,14 +258,18 @@ uint8_t* SinglePlaneTarget() {
 }
 
 uint8_t PlaneByte(const DisplayAdapter& a, int plane, uint16_t offset) {
-    if (a.memory.empty()) return 0;
+    if (!Planar(a)) return 0;
     return a.memory[static_cast<size_t>(plane * kPlaneSize + offset)];
 }
 
 Rgb ShownColour(const DisplayAdapter& a, int index) {
     const uint8_t reg = a.paletteRegisters[static_cast<size_t>(index & 15)];
     if (ModeFacts(a.mode).usesDac) {
-        const std::array<uint8_t, 3>& levels = a.dac[reg & 15];
+        // In the 256-colour modes the index goes to the DAC as it is.
+        const size_t entry = ModeFacts(a.mode).memory == VideoMemory::Bytes
+                                 ? static_cast<size_t>(index & (kDacSize - 1))
+                                 : static_cast<size_t>(reg & 15);
+        const std::array<uint8_t, 3>& levels = a.dac[entry];
         const auto scale = [](uint8_t d) { return static_cast<uint8_t>((d * 255 + 31) / 63); };
         return {scale(levels[0]), scale(levels[1]), scale(levels[2])};
     }
@@ -173,8 +280,14 @@ Rgb ShownColour(const DisplayAdapter& a, int index) {
 std::vector<uint8_t> IndexedScreen(const DisplayAdapter& a) {
     const VideoModeFacts& facts = ModeFacts(a.mode);
     const int height = facts.height;
+    if (facts.memory == VideoMemory::Rgb) return {};
     std::vector<uint8_t> pixels(static_cast<size_t>(facts.width * height));
     if (a.memory.empty()) return pixels;
+    if (facts.memory == VideoMemory::Bytes) {
+        std::copy(a.memory.begin(), a.memory.begin() + static_cast<long>(pixels.size()),
+                  pixels.begin());
+        return pixels;
+    }
     const uint8_t* planes[kPlaneCount];
     for (int p = 0; p < kPlaneCount; ++p) planes[p] = a.memory.data() + p * kPlaneSize;
     uint8_t* out = pixels.data();
@@ -187,6 +300,14 @@ std::vector<uint8_t> IndexedScreen(const DisplayAdapter& a) {
         }
     }
     return pixels;
+}
+
+std::vector<uint8_t> DirectScreen(const DisplayAdapter& a) {
+    const VideoModeFacts& facts = ModeFacts(a.mode);
+    if (facts.memory != VideoMemory::Rgb) return {};
+    std::vector<uint8_t> rgb(MemorySize(facts));
+    if (!a.memory.empty()) std::copy(a.memory.begin(), a.memory.end(), rgb.begin());
+    return rgb;
 }
 
 }  // namespace imglook

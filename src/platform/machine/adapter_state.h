@@ -13,11 +13,13 @@ using PlaneMemory = ZeroedBytes;
 
 struct DisplayAdapter {
     VideoMode mode = VideoMode::Text80x25;
-    PlaneMemory memory;  // the four planes one after the other; empty in text mode
+    // The four planes one after the other, or the mode's bytes or red, green
+    // and blue a pixel; empty in text mode.
+    PlaneMemory memory;
     uint8_t mapMask = kAllPlanes;
-    std::array<uint8_t, 16> paletteRegisters{};    // 6-bit rgbRGB values
-    std::array<std::array<uint8_t, 3>, 16> dac{};  // red, green, blue, 0 to 63
-    bool changed = false;                          // the screen changed since it was last shown
+    std::array<uint8_t, 16> paletteRegisters{};          // 6-bit rgbRGB values
+    std::array<std::array<uint8_t, 3>, kDacSize> dac{};  // red, green, blue, 0 to 63
+    bool changed = false;  // the screen changed since it was last shown
 };
 
 }  // namespace imglook

@@ -155,6 +155,16 @@ void RaiseFailure(FailureCode code, CallSite site, int systemError) {
     EndSequence(1);
 }
 
+void NoteAfterRun(std::string_view text) {
+    if (text.empty()) return;
+    std::string_view name = CommandLine();
+    name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
+    std::string& notes = RunOutputs().notesAfterRun;
+    notes += "imglook: note: " + PrintableText(name, Session().utf8Terminal) + ' ';
+    notes += text;
+    notes += '\n';
+}
+
 void EndRun() {
     EndSequence(0);
 }

@@ -69,6 +69,11 @@ std::string ErrorLine(FailureCode code, std::string_view name, int systemError, 
 // failure's ErrorLine also goes there.
 [[noreturn]] void RaiseFailure(FailureCode code, CallSite site, int systemError = 0);
 
+// Keeps a note for standard error, written once the run has ended and the
+// terminal is as it was found: "imglook: note: NAME TEXT", with the name as
+// given (controls masked as in ErrorLine). An empty text adds nothing.
+void NoteAfterRun(std::string_view text);
+
 // Ends the run normally, with exit status 0.
 [[noreturn]] void EndRun();
 

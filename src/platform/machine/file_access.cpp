@@ -280,6 +280,18 @@ int64_t ZeroBytesAhead() {
     return end - f.position;
 }
 
+int64_t FileLength(CallSite site) {
+    BinaryFile& f = TheFile();
+    if (!f.open) RaiseFailure(FailureCode::BadFileNameOrNumber, site);
+    if (f.isDevice) return -1;
+    struct stat st {};
+    if (fstat(f.handle, &st) != 0) {
+        const int error = errno;
+        RaiseFailure(FaultOfError(error, Phase::Read), site, error);
+    }
+    return st.st_size;
+}
+
 void SeekFile(int32_t position, CallSite site) {
     BinaryFile& f = TheFile();
     if (!f.open) RaiseFailure(FailureCode::BadFileNameOrNumber, site);

@@ -67,6 +67,9 @@ void SkipBytes(size_t count);
 // none are known, and while read-ahead bytes are at hand.
 int64_t ZeroBytesAhead();
 
+// The length of the open disk file in bytes; -1 for a device, which has none.
+int64_t FileLength(CallSite site);
+
 // Position p (counted from 1) makes the next read begin at byte offset p-1.
 void SeekFile(int32_t position, CallSite site);
 

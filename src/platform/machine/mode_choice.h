@@ -9,7 +9,7 @@ enum class ModeChoice : uint8_t {
     Header,   // the header's vertical resolution names the mode; other values are refused
     Mode350,  // 640x350 for every file
     Mode480,  // 640x480 for every file
-    Fit,      // as the header names it, else by the picture's height
+    Fit,      // the file's own layout in the smallest mode that holds it
 };
 
 }  // namespace imglook

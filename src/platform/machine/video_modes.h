@@ -12,6 +12,20 @@ enum class VideoMode : uint8_t {
     Text80x25,        // BIOS mode 03h
     Graphics640x350,  // BIOS mode 10h, 16 colours, 4 planes
     Graphics640x480,  // BIOS mode 12h, 16 colours, 4 planes
+    // The modes that IMGLOOK_MODE=fit adds, to show a file in the layout it holds.
+    Graphics320x200,        // BIOS mode 0Dh, 16 colours (EGA palette), 4 planes
+    Graphics640x200,        // BIOS mode 0Eh, 16 colours (EGA palette), 4 planes
+    Graphics320x200x256,    // BIOS mode 13h, 256 colours through the DAC, a byte a pixel
+    Graphics640x480x256,    // VESA mode 101h, 256 colours through the DAC, a byte a pixel
+    Graphics640x480Direct,  // VESA mode 112h, 24-bit direct colour, 3 bytes a pixel
+};
+
+// What lies behind a mode's screen.
+enum class VideoMemory : uint8_t {
+    None,    // a text mode
+    Planes,  // four bit planes of kPlaneSize bytes, width / 8 bytes a scan line
+    Bytes,   // one byte a pixel, the colour index, width bytes a scan line
+    Rgb,     // three bytes a pixel, red, green, blue, 8 bits each
 };
 
 inline constexpr int kPlaneCount = 4;
@@ -19,7 +33,8 @@ inline constexpr int kPlaneCount = 4;
 inline constexpr int kLastPlane = kPlaneCount;
 inline constexpr uint8_t kAllPlanes = (1 << kPlaneCount) - 1;  // the map mask that enables all
 inline constexpr int kPlaneSize = 1 << 16;
-inline constexpr int kBytesPerScanLine = 80;
+inline constexpr int kBytesPerScanLine = 80;  // of the program's own modes
+inline constexpr int kDacSize = 256;
 
 // The 16-colour default palette as 6-bit rgbRGB values: red in bits 2 and 5,
 // green in 1 and 4, blue in 0 and 3 (the first bit of each pair weighs twice).
@@ -31,17 +46,25 @@ struct VideoModeFacts {
     VideoMode mode;
     int width, height;    // the graphics screen in pixels; 0 for a text mode
     int characterHeight;  // pixel rows of one text line
-    bool graphics;        // four planes of video memory behind the screen
+    bool graphics;        // video memory behind the screen
     // The palette registers index the DAC, which holds the colours; without
     // it, each register holds its colour as an rgbRGB value. Either way the
     // mode starts with kDefaultPalette's colours.
     bool usesDac;
+    VideoMemory memory;
+    int colours;   // how many colours the screen shows at once; 0 for a text mode
+    bool fitOnly;  // offered only under IMGLOOK_MODE=fit
 };
 
-inline constexpr std::array<VideoModeFacts, 3> kVideoModes{{
-    {VideoMode::Text80x25, 0, 0, 16, false, false},
-    {VideoMode::Graphics640x350, 640, 350, 14, true, false},
-    {VideoMode::Graphics640x480, 640, 480, 16, true, true},
+inline constexpr std::array<VideoModeFacts, 8> kVideoModes{{
+    {VideoMode::Text80x25, 0, 0, 16, false, false, VideoMemory::None, 0, false},
+    {VideoMode::Graphics640x350, 640, 350, 14, true, false, VideoMemory::Planes, 16, false},
+    {VideoMode::Graphics640x480, 640, 480, 16, true, true, VideoMemory::Planes, 16, false},
+    {VideoMode::Graphics320x200, 320, 200, 8, true, false, VideoMemory::Planes, 16, true},
+    {VideoMode::Graphics640x200, 640, 200, 8, true, false, VideoMemory::Planes, 16, true},
+    {VideoMode::Graphics320x200x256, 320, 200, 8, true, true, VideoMemory::Bytes, 256, true},
+    {VideoMode::Graphics640x480x256, 640, 480, 16, true, true, VideoMemory::Bytes, 256, true},
+    {VideoMode::Graphics640x480Direct, 640, 480, 16, true, false, VideoMemory::Rgb, 1 << 24, true},
 }};
 
 constexpr const VideoModeFacts& ModeFacts(VideoMode mode) {

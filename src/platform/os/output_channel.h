@@ -24,6 +24,7 @@ struct Outputs {
     // Lines for a standard error that is the terminal, where the screen would
     // cover them: written once the terminal is as it was found.
     std::string heldErrors;
+    std::string notesAfterRun;  // for standard error once the run has ended
 };
 
 // The run's output streams (kept with the run's state).

@@ -181,6 +181,7 @@ int RunProgram(const RunSetup& setup, void (*entry)()) {
     if (setup.errorsAreTerminal) {
         WriteAll(setup.stderrFd, setup.warnings + p.outputs.heldErrors, 0);
     }
+    WriteAll(setup.stderrFd, p.outputs.notesAfterRun, 0);
     return status;
 }
 

@@ -22,8 +22,8 @@ inline constexpr std::array<EnvironmentSetting, 4> kEnvironmentSettings{{
      "how the picture reaches the terminal (auto: chosen from the terminal)"},
     {"IMGLOOK_MODE", kModeChoiceValues,
      "the mode that shows a file: header (by its vertical resolution, the default), 350 or "
-     "480 for every file, or fit (as the header says, else by the picture's height: for files "
-     "that give dots per inch there)"},
+     "480 for every file, or fit (the picture the file holds, in its own pixel layout, in the "
+     "smallest mode that holds it)"},
     {"IMGLOOK_CELL", "WxH|W:H",
      "the terminal's cell in pixels (10x23) or its shape (1:2.3), for a terminal that does not "
      "tell it: GNU screen or mosh inside GNOME Terminal or xfce4-terminal, qterminal "

@@ -192,12 +192,20 @@ std::string BlackSurround(const TerminalGeometry& g, const PictureBox& box, bool
     return out;
 }
 
-IndexedPicture16 CurrentPicture(const DisplayAdapter& a) {
-    IndexedPicture16 picture;
+ScreenPicture CurrentPicture(const DisplayAdapter& a) {
+    ScreenPicture picture;
     picture.width = ModeFacts(a.mode).width;
     picture.height = ModeFacts(a.mode).height;
     picture.indexes = IndexedScreen(a);
-    for (int i = 0; i < 16; ++i) picture.palette[static_cast<size_t>(i)] = ShownColour(a, i);
+    if (ModeFacts(a.mode).memory == VideoMemory::Rgb) {
+        picture.rgb = DirectScreen(a);
+        picture.colours = 0;
+        return picture;
+    }
+    picture.colours = std::min(ModeFacts(a.mode).colours, kDacSize);
+    for (int i = 0; i < picture.colours; ++i) {
+        picture.palette[static_cast<size_t>(i)] = ShownColour(a, i);
+    }
     return picture;
 }
 
@@ -231,7 +239,7 @@ void DrawPicture(PresenterState& s, bool pictureToo) {
         if (s.erasePending) out += form.erase;
         out += BlackSurround(geometry, box, form.bandHeight > 0);
         if (form.draw != nullptr) {
-            const IndexedPicture16 picture = CurrentPicture(Adapter());
+            const ScreenPicture picture = CurrentPicture(Adapter());
             const PictureDrawing drawing{
                 &picture, box, geometry.cellWidth, geometry.cellHeight, colours, TerminalGlyphs(s)};
             // A drawing that cannot be made gives way to the form's fallback,

@@ -14,16 +14,21 @@ struct SiteLocation {
 // The segment stands for the routine, the offset for the point just behind the
 // failing operation.
 constexpr std::array<SiteLocation, static_cast<std::size_t>(CallSite::Count)> kLocations{{
-    {CallSite::InspectOpen, {0x1A2F, 0x0031}},   // InspectFile opens the named file
-    {CallSite::InspectRead, {0x1A2F, 0x0057}},   // InspectFile reads the header
-    {CallSite::InspectClose, {0x1A2F, 0x01C4}},  // InspectFile closes the file after the report
-    {CallSite::KeyboardRead, {0x1C03, 0x0012}},  // a key wait reads standard input
-    {CallSite::Memory, {0x1C03, 0x00A0}},        // no memory for a record, table or text
-    {CallSite::ShowOpen, {0x1B4E, 0x0029}},      // ShowImage opens the file again
-    {CallSite::ShowSeek, {0x1B4E, 0x00B3}},      // ShowImage moves behind the header
-    {CallSite::DecodeRead, {0x1B4E, 0x0112}},    // DecodeImage reads image data
-    {CallSite::ShowClose, {0x1B4E, 0x0168}},     // ShowImage closes the file after the picture
-    {CallSite::PaletteLoad, {0x1B4E, 0x0094}},   // SetUpDisplay loads the palette
+    {CallSite::InspectOpen, {0x1A2F, 0x0031}},     // InspectFile opens the named file
+    {CallSite::InspectRead, {0x1A2F, 0x0057}},     // InspectFile reads the header
+    {CallSite::InspectClose, {0x1A2F, 0x01C4}},    // InspectFile closes the file after the report
+    {CallSite::KeyboardRead, {0x1C03, 0x0012}},    // a key wait reads standard input
+    {CallSite::Memory, {0x1C03, 0x00A0}},          // no memory for a record, table or text
+    {CallSite::ShowOpen, {0x1B4E, 0x0029}},        // ShowImage opens the file again
+    {CallSite::ShowSeek, {0x1B4E, 0x00B3}},        // ShowImage moves behind the header
+    {CallSite::DecodeRead, {0x1B4E, 0x0112}},      // DecodeImage reads image data
+    {CallSite::ShowClose, {0x1B4E, 0x0168}},       // ShowImage closes the file after the picture
+    {CallSite::PaletteLoad, {0x1B4E, 0x0094}},     // SetUpDisplay loads the palette
+    {CallSite::TrailerLength, {0x1B9A, 0x0026}},   // SetUpFitDisplay asks the file's length
+    {CallSite::TrailerSeek, {0x1B9A, 0x0041}},     // SetUpFitDisplay moves to the 256 colours
+    {CallSite::TrailerRead, {0x1B9A, 0x0058}},     // SetUpFitDisplay reads the 256 colours
+    {CallSite::FitPaletteLoad, {0x1B9A, 0x00C6}},  // SetUpFitDisplay loads the palette
+    {CallSite::FitDecodeRead, {0x1BE3, 0x0131}},   // DecodeFitImage reads image data
 }};
 
 // Each site has one row and each row its own location; the rows may stand in

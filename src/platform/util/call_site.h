@@ -17,6 +17,11 @@ enum class CallSite : uint8_t {
     DecodeRead,
     ShowClose,
     PaletteLoad,
+    TrailerLength,
+    TrailerSeek,
+    TrailerRead,
+    FitPaletteLoad,
+    FitDecodeRead,
     Count,
 };
 

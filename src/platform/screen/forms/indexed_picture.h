@@ -11,14 +11,33 @@
 
 namespace imglook {
 
-// The emulated screen as it stands: colour indexes 640 to a row, and the
-// colours they show.
-struct IndexedPicture16 {
+// The emulated screen as it stands, the mode's size: a colour index a pixel
+// and the colours of the mode's indexes (16 or 256), or in direct colour red,
+// green and blue a pixel.
+struct ScreenPicture {
     int width = 640;
     int height = 0;
-    std::vector<uint8_t> indexes;
-    std::array<Rgb, 16> palette{};
+    std::vector<uint8_t> indexes;  // row after row; empty in direct colour
+    int colours = 16;              // how many of the palette's entries the mode has
+    std::array<Rgb, 256> palette{};
+    std::vector<uint8_t> rgb;  // direct colour: 3 bytes a pixel, row after row; else empty
 };
+
+inline bool DirectColour(const ScreenPicture& picture) {
+    return picture.indexes.empty() && !picture.rgb.empty();
+}
+
+// The colour of pixel i (counted row after row).
+inline Rgb PixelColour(const ScreenPicture& picture, size_t i) {
+    if (DirectColour(picture))
+        return {picture.rgb[3 * i], picture.rgb[3 * i + 1], picture.rgb[3 * i + 2]};
+    return picture.palette[picture.indexes[i]];
+}
+
+// The picture in colour indexes: itself when it has them; a direct-colour
+// picture with each pixel in the nearest of 252 fixed colours (6 levels of
+// red, 7 of green, 6 of blue), for the forms that send indexed colours.
+ScreenPicture InIndexedColours(const ScreenPicture& picture);
 
 // Where the picture goes on the terminal: its top-left cell (from 0), its size
 // in cells and in pixels.
@@ -31,7 +50,7 @@ struct PictureBox {
 // One drawing of the picture, as every form's draw routine gets it: the
 // picture, its box, the terminal's cell size and, for symbols, the colours.
 struct PictureDrawing {
-    const IndexedPicture16* picture = nullptr;
+    const ScreenPicture* picture = nullptr;
     PictureBox box;
     int cellWidth = 1, cellHeight = 1;
     SymbolColours colours = SymbolColours::Indexed16;

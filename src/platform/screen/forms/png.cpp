@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -45,10 +46,45 @@ int ChangesUp(const uint8_t* row, const uint8_t* above, size_t size) {
     return changes;
 }
 
+// How the PNG holds the picture: 4-bit indexes for up to 16 colours, 8-bit
+// for up to 256, else 8-bit red, green and blue.
+struct PngLayout {
+    int bitDepth;
+    int colorType;
+    size_t rowBytes;
+};
+
+PngLayout LayoutOf(const ScreenPicture& picture) {
+    const auto width = static_cast<size_t>(picture.width);
+    if (DirectColour(picture)) return {8, PNG_COLOR_TYPE_RGB, 3 * width};
+    if (picture.colours <= 16) return {4, PNG_COLOR_TYPE_PALETTE, (width + 1) / 2};
+    return {8, PNG_COLOR_TYPE_PALETTE, width};
+}
+
+// Row y of the picture as the PNG stores it.
+void PngRow(const ScreenPicture& picture, const PngLayout& layout, int y, uint8_t* row) {
+    const auto width = static_cast<size_t>(picture.width);
+    if (DirectColour(picture)) {
+        std::memcpy(row, picture.rgb.data() + static_cast<size_t>(y) * layout.rowBytes,
+                    layout.rowBytes);
+        return;
+    }
+    const uint8_t* source = picture.indexes.data() + static_cast<size_t>(y) * width;
+    if (layout.bitDepth == 8) {
+        std::memcpy(row, source, width);
+        return;
+    }
+    for (size_t x = 0; 2 * x < width; ++x) {
+        const int low = 2 * x + 1 < width ? source[2 * x + 1] & 15 : 0;
+        row[x] = static_cast<uint8_t>((source[2 * x] & 15) << 4 | low);
+    }
+}
+
 // libpng's errors jump back to setjmp, so this holds nothing with a destructor:
-// the caller owns the buffers (rows: two packed rows).
-bool EncodeIndexedPng(const PngFunctions& lib, const IndexedPicture16& picture,
+// the caller owns the buffers (rows: two rows as the PNG stores them).
+bool EncodeIndexedPng(const PngFunctions& lib, const ScreenPicture& picture,
                       std::vector<uint8_t>* out, uint8_t* rows, const png_color* colours) {
+    const PngLayout layout = LayoutOf(picture);
     png_structp png = lib.createWriteStruct(PNG_LIBPNG_VER_STRING, nullptr, JumpBack, NoWarning);
     png_infop info = png != nullptr ? lib.createInfoStruct(png) : nullptr;
     if (info == nullptr || setjmp(*lib.setLongjmpFn(png, longjmp, sizeof(jmp_buf))) != 0) {
@@ -57,9 +93,11 @@ bool EncodeIndexedPng(const PngFunctions& lib, const IndexedPicture16& picture,
     }
     lib.setWriteFn(png, out, AppendToVector, NoFlush);
     lib.setIhdr(png, info, static_cast<png_uint_32>(picture.width),
-                static_cast<png_uint_32>(picture.height), 4, PNG_COLOR_TYPE_PALETTE,
+                static_cast<png_uint_32>(picture.height), layout.bitDepth, layout.colorType,
                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    lib.setPlte(png, info, colours, 16);
+    if (layout.colorType == PNG_COLOR_TYPE_PALETTE) {
+        lib.setPlte(png, info, colours, std::clamp(picture.colours, 1, 256));
+    }
     // Run-length matching, and for each row the filter (none or up) that
     // leaves it in fewer runs: a dithered picture keeps its rows (other
     // filters only scatter the dots), flat art takes the row above away.
@@ -68,16 +106,11 @@ bool EncodeIndexedPng(const PngFunctions& lib, const IndexedPicture16& picture,
     lib.setCompressionStrategy(png, Z_RLE);
     lib.setFilter(png, 0, PNG_FILTER_NONE | PNG_FILTER_UP);
     lib.writeInfo(png, info);
-    const auto width = static_cast<size_t>(picture.width);
-    const size_t packed = (width + 1) / 2;
+    const size_t packed = layout.rowBytes;
     for (int y = 0; y < picture.height; ++y) {
-        const uint8_t* source = picture.indexes.data() + static_cast<size_t>(y) * width;
         uint8_t* row = rows + (y % 2 == 0 ? 0 : packed);
         const uint8_t* above = rows + (y % 2 == 0 ? packed : 0);
-        for (size_t x = 0; 2 * x < width; ++x) {
-            const int low = 2 * x + 1 < width ? source[2 * x + 1] : 0;
-            row[x] = static_cast<uint8_t>(source[2 * x] << 4 | low);
-        }
+        PngRow(picture, layout, y, row);
         // The first row keeps both filters, which libpng needs to use up later.
         if (y > 0) {
             const bool up = ChangesUp(row, above, packed) < Changes(row, packed);
@@ -92,15 +125,15 @@ bool EncodeIndexedPng(const PngFunctions& lib, const IndexedPicture16& picture,
 
 }  // namespace
 
-IndexedPngResult IndexedPng(const IndexedPicture16& picture) {
+IndexedPngResult IndexedPng(const ScreenPicture& picture) {
     IndexedPngResult result;
     const PngFunctions* lib = Libpng(&result.reason);
     if (lib == nullptr) {
         result.failure = PngFailure::NoLibrary;
         return result;
     }
-    std::vector<uint8_t> rows(2 * static_cast<size_t>((picture.width + 1) / 2));
-    std::array<png_color, 16> colours{};
+    std::vector<uint8_t> rows(2 * LayoutOf(picture).rowBytes);
+    std::array<png_color, 256> colours{};
     for (size_t i = 0; i < colours.size(); ++i) {
         colours[i] = {picture.palette[i].red, picture.palette[i].green, picture.palette[i].blue};
     }

@@ -19,8 +19,9 @@ struct IndexedPngResult {
     std::string reason;  // why not, for the user: the library's load error, or no memory
 };
 
-// A 4-bit indexed PNG of the picture.
-IndexedPngResult IndexedPng(const IndexedPicture16& picture);
+// The picture as a PNG with the mode's colours: 4-bit indexed for 16 colours,
+// 8-bit indexed for 256, RGB for direct colour.
+IndexedPngResult IndexedPng(const ScreenPicture& picture);
 
 // Loads libpng; false when it cannot be loaded.
 bool PngReady();

@@ -16,7 +16,7 @@ int WriteSixel(char* data, int size, void* priv) {
 
 }  // namespace
 
-std::vector<uint8_t> ScaleNearest(const IndexedPicture16& picture, int width, int height) {
+std::vector<uint8_t> ScaleNearest(const ScreenPicture& picture, int width, int height) {
     std::vector<uint8_t> out(static_cast<size_t>(width) * static_cast<size_t>(height));
     std::vector<int> sourceX(static_cast<size_t>(width));
     for (int x = 0; x < width; ++x) {
@@ -36,20 +36,24 @@ std::vector<uint8_t> ScaleNearest(const IndexedPicture16& picture, int width, in
     return out;
 }
 
-std::string SixelImage(const IndexedPicture16& picture, const PictureBox& box) {
+std::string SixelImage(const ScreenPicture& shown, const PictureBox& box) {
     const SixelFunctions* lib = Libsixel();
     if (lib == nullptr) return {};
+    // As many colour registers as the mode has colours; direct colour in
+    // fixed ones.
+    const ScreenPicture picture = InIndexedColours(shown);
+    const auto registers = static_cast<size_t>(std::clamp(picture.colours, 1, 256));
     std::vector<uint8_t> pixels = ScaleNearest(picture, box.pixelWidth, box.pixelHeight);
     std::string out = CursorTo(box.row, box.column);
     sixel_output_t* output = nullptr;
     sixel_dither_t* dither = nullptr;
     if (SIXEL_FAILED(lib->outputNew(&output, WriteSixel, &out, nullptr)) ||
-        SIXEL_FAILED(lib->ditherNew(&dither, 16, nullptr))) {
+        SIXEL_FAILED(lib->ditherNew(&dither, static_cast<int>(registers), nullptr))) {
         if (output != nullptr) lib->outputUnref(output);
         return {};
     }
-    std::array<uint8_t, 48> palette{};
-    for (size_t i = 0; i < 16; ++i) {
+    std::array<uint8_t, 3 * 256> palette{};
+    for (size_t i = 0; i < registers; ++i) {
         palette[i * 3] = picture.palette[i].red;
         palette[i * 3 + 1] = picture.palette[i].green;
         palette[i * 3 + 2] = picture.palette[i].blue;

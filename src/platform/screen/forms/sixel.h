@@ -10,11 +10,12 @@
 namespace imglook {
 
 // The picture scaled to width x height pixels with nearest neighbour.
-std::vector<uint8_t> ScaleNearest(const IndexedPicture16& picture, int width, int height);
+std::vector<uint8_t> ScaleNearest(const ScreenPicture& picture, int width, int height);
 
-// Sixel of the picture at the box's pixel size, 16 colour registers; nothing
+// Sixel of the picture at the box's pixel size, as many colour registers as
+// the mode has colours (direct colour in the fixed ones of InIndexedColours); nothing
 // when libsixel cannot be loaded or cannot encode it.
-std::string SixelImage(const IndexedPicture16& picture, const PictureBox& box);
+std::string SixelImage(const ScreenPicture& picture, const PictureBox& box);
 
 // Loads libsixel; false when it cannot be loaded.
 bool SixelReady();

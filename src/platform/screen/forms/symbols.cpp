@@ -164,7 +164,7 @@ CellMatch CellPalettes(SymbolColours colours) {
 
 }  // namespace
 
-BlockCells ComputeBlockCells(const IndexedPicture16& picture, int columns, int rows,
+BlockCells ComputeBlockCells(const ScreenPicture& picture, int columns, int rows,
                              SymbolColours colours, SymbolGlyphs glyphs) {
     columns = std::max(columns, 1);
     rows = std::max(rows, 1);
@@ -189,20 +189,23 @@ BlockCells ComputeBlockCells(const IndexedPicture16& picture, int columns, int r
     std::vector<Sum> sums(static_cast<size_t>(2 * columns));
     std::vector<FineColour> upper(sums.size()), lower(sums.size());
     // The mean colour of each quadrant of quadrant row qy.
-    const std::array<Rgb, 16> palette = picture.palette;
+    const std::array<Rgb, 256>& palette = picture.palette;
+    const bool direct = DirectColour(picture);
     const auto average = [&](int qy, std::vector<FineColour>& target) {
         std::fill(sums.begin(), sums.end(), Sum{});
         const int y0 = std::min(ys[static_cast<size_t>(qy)], picture.height - 1);
         const int y1 = std::max(ys[static_cast<size_t>(qy) + 1], y0 + 1);
         for (int y = y0; y < y1; ++y) {
-            const uint8_t* line = picture.indexes.data() +
-                                  static_cast<size_t>(y) * static_cast<size_t>(picture.width);
+            const size_t lineStart = static_cast<size_t>(y) * static_cast<size_t>(picture.width);
+            const uint8_t* line = direct ? nullptr : picture.indexes.data() + lineStart;
+            const uint8_t* rgbLine = direct ? picture.rgb.data() + 3 * lineStart : nullptr;
             for (size_t qx = 0; qx < sums.size(); ++qx) {
                 const int x0 = std::min(xs[qx], picture.width - 1);
                 const int x1 = std::max(xs[qx + 1], x0 + 1);
                 int red = 0, green = 0, blue = 0;
                 for (int x = x0; x < x1; ++x) {
-                    const Rgb c = palette[line[x] & 15];
+                    const Rgb c = direct ? Rgb{rgbLine[3 * x], rgbLine[3 * x + 1], rgbLine[3 * x + 2]}
+                                         : palette[line[x]];
                     red += c.red;
                     green += c.green;
                     blue += c.blue;
@@ -305,7 +308,7 @@ std::string PrintBlockCells(const BlockCells& grid, int row, int column, SymbolC
     return out;
 }
 
-std::string SymbolsImage(const IndexedPicture16& picture, const PictureBox& box,
+std::string SymbolsImage(const ScreenPicture& picture, const PictureBox& box,
                          SymbolColours colours, SymbolGlyphs glyphs) {
     return PrintBlockCells(ComputeBlockCells(picture, box.columns, box.rows, colours, glyphs),
                            box.row, box.column, colours, glyphs);

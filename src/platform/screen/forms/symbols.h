@@ -35,7 +35,7 @@ struct BlockCells {
 // the picture it covers; in the indexed colours nearest as the eye sees them,
 // and nearest their mean too, so that a cell may mix two colours for one
 // between them.
-BlockCells ComputeBlockCells(const IndexedPicture16& picture, int columns, int rows,
+BlockCells ComputeBlockCells(const ScreenPicture& picture, int columns, int rows,
                              SymbolColours colours, SymbolGlyphs glyphs = SymbolGlyphs::Quadrants);
 
 // The cells as terminal bytes, each row placed at its cell from (row,
@@ -47,7 +47,7 @@ std::string PrintBlockCells(const BlockCells& cells, int row, int column, Symbol
                             SymbolGlyphs glyphs = SymbolGlyphs::Quadrants);
 
 // The picture's cells in the box, printed.
-std::string SymbolsImage(const IndexedPicture16& picture, const PictureBox& box,
+std::string SymbolsImage(const ScreenPicture& picture, const PictureBox& box,
                          SymbolColours colours, SymbolGlyphs glyphs = SymbolGlyphs::Quadrants);
 
 // The display forms' draw routine.

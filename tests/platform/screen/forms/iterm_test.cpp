@@ -14,7 +14,7 @@ namespace imglook {
 namespace {
 
 TEST(Iterm, IsThePngWithItsCellSize) {
-    const IndexedPicture16 card = Card(350);
+    const ScreenPicture card = Card(350);
     const PictureBox box = FitPicture({100, 40, 10, 20}, 0);
     const std::string out = ItermImage(IndexedPng(card).bytes, box);
     const std::string head = "\x1b]1337;File=inline=1;size=";

@@ -14,7 +14,7 @@ namespace imglook {
 namespace {
 
 TEST(Kitty, IsTheIndexedPictureInChunks) {
-    const IndexedPicture16 card = Card(480);
+    const ScreenPicture card = Card(480);
     const PictureBox box = FitPicture({160, 60, 8, 16}, 0);
     const std::string out = KittyImage(IndexedPng(card).bytes, box);
     EXPECT_TRUE(out.starts_with("\x1b[1;1H\x1b_Ga=T,f=100,"));

@@ -25,7 +25,7 @@ TEST(Png, MadeOrWhyNot) {
 
     // A picture without lines, which libpng refuses as it does when an
     // allocation fails: the one failure a picture in memory meets.
-    const IndexedPicture16 refused;
+    const ScreenPicture refused;
     const IndexedPngResult none = IndexedPng(refused);
     EXPECT_EQ(none.failure, PngFailure::NoMemory);
     EXPECT_TRUE(none.bytes.empty());
@@ -34,7 +34,7 @@ TEST(Png, MadeOrWhyNot) {
                                  SymbolColours::TrueColour};
     EXPECT_EQ(DrawKitty(drawing), "");
     EXPECT_EQ(DrawIterm(drawing), "");
-    const IndexedPicture16 card480 = Card(480);
+    const ScreenPicture card480 = Card(480);
     EXPECT_TRUE(DrawKitty({&card480, drawing.box, 8, 16, SymbolColours::TrueColour})
                     .starts_with("\x1b[1;9H\x1b_Ga=T,"));
 }

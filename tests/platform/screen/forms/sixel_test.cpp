@@ -39,7 +39,7 @@ Sixel DecodeSixel(const std::string& out) {
 }
 
 TEST(Sixel, KeepsEveryColourAtAnySize) {
-    const IndexedPicture16 card = Card(480);
+    const ScreenPicture card = Card(480);
     for (const auto& [w, h] :
          {std::pair{640, 480}, std::pair{1280, 960}, std::pair{1000, 750}, std::pair{320, 240}}) {
         PictureBox box = FitPicture({160, 60, 8, 16}, 0);
@@ -65,7 +65,7 @@ TEST(Sixel, KeepsEveryColourAtAnySize) {
 }
 
 TEST(Sixel, NearestNeighbourRule) {
-    IndexedPicture16 p;
+    ScreenPicture p;
     p.width = 4;
     p.height = 1;
     p.indexes = {1, 2, 3, 4};

@@ -20,7 +20,7 @@ namespace {
 
 // A 640x480 plasma in 16 colours, as ImageMagick makes it; empty when it
 // cannot.
-IndexedPicture16 Plasma() {
+ScreenPicture Plasma() {
     const test::TempDir dir;
     const std::string path = dir.Join("plasma.png");
     const std::string command =
@@ -29,7 +29,7 @@ IndexedPicture16 Plasma() {
         path + " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return {};
     const test::RgbImage image = test::ReadPng(path);
-    IndexedPicture16 p;
+    ScreenPicture p;
     p.width = image.width;
     p.height = image.height;
     int colours = 0;
@@ -47,11 +47,11 @@ IndexedPicture16 Plasma() {
 }
 
 TEST(SymbolColours, NearThePictureByCellAndByHue) {
-    const IndexedPicture16 plasma = Plasma();
+    const ScreenPicture plasma = Plasma();
     ASSERT_EQ(plasma.height, 480) << "ImageMagick's convert made no plasma (scripts/install-deps)";
     struct Case {
         const char* what;
-        IndexedPicture16 picture;
+        ScreenPicture picture;
         SymbolColours colours;
         double cellError, quadrantError, hueError;  // the most each may be
     };

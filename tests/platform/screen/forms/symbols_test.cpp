@@ -16,8 +16,8 @@
 namespace imglook {
 namespace {
 
-IndexedPicture16 Uniform(Rgb colour) {
-    IndexedPicture16 p;
+ScreenPicture Uniform(Rgb colour) {
+    ScreenPicture p;
     p.height = 480;
     p.indexes.assign(640 * 480, 5);
     p.palette[5] = colour;
@@ -27,7 +27,7 @@ IndexedPicture16 Uniform(Rgb colour) {
 TEST(Symbols, FillTheBoxNearThePicture) {
     struct Case {
         const char* what;
-        IndexedPicture16 picture;
+        ScreenPicture picture;
         SymbolColours colours;
         double cellError;      // mean RGB distance of a cell from the picture averaged over it
         double quadrantError;  // the same for each quarter of a cell
@@ -69,7 +69,7 @@ TEST(Symbols, FillTheBoxNearThePicture) {
 }
 
 TEST(Symbols, ShowEachBarInItsColour) {
-    const IndexedPicture16 card = Card(480);
+    const ScreenPicture card = Card(480);
     const PictureBox box = FitPicture({160, 60, 8, 16}, 0);
     const SymbolScreen screen =
         PlaySymbols(SymbolsImage(card, box, SymbolColours::TrueColour), 160, 60);
@@ -116,8 +116,8 @@ TEST(Symbols, ColoursSentOnceAndNearest) {
 }
 
 // A picture of the given pixels (row after row), each its own palette colour.
-IndexedPicture16 Pixels(int width, const std::vector<Rgb>& colours) {
-    IndexedPicture16 p;
+ScreenPicture Pixels(int width, const std::vector<Rgb>& colours) {
+    ScreenPicture p;
     p.width = width;
     p.height = static_cast<int>(colours.size()) / width;
     for (size_t i = 0; i < colours.size(); ++i) {
@@ -136,7 +136,7 @@ constexpr uint32_t kRedCode = 0xCD0000, kBlueCode = 0x0000EE;
 TEST(Symbols, CellsTakeTheNearestSplitInTheTerminalsColours) {
     struct Case {
         const char* what;
-        IndexedPicture16 picture;  // one cell's quadrants unless said
+        ScreenPicture picture;  // one cell's quadrants unless said
         SymbolColours colours;
         BlockCell cell;
     };
@@ -209,7 +209,7 @@ TEST(Symbols, CellsTakeTheNearestSplitInTheTerminalsColours) {
 
 TEST(Symbols, CellsRowAfterRowOverTheWholePicture) {
     // 4x4 pixels in 2x2 cells: red, blue / blue, white.
-    const IndexedPicture16 p = Pixels(4, {kRed, kRed, kBlue, kBlue, kRed, kRed, kBlue, kBlue, kBlue,
+    const ScreenPicture p = Pixels(4, {kRed, kRed, kBlue, kBlue, kRed, kRed, kBlue, kBlue, kBlue,
                                           kBlue, kWhite, kWhite, kBlue, kBlue, kWhite, kWhite});
     const BlockCells grid = ComputeBlockCells(p, 2, 2, SymbolColours::TrueColour);
     EXPECT_EQ(grid.columns, 2);

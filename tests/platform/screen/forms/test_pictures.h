@@ -11,14 +11,14 @@
 namespace imglook {
 
 // The test card, with one colour that no rounding would make.
-inline IndexedPicture16 Card(int height) {
-    IndexedPicture16 p = WithColours(TestCard(height), StandardColorMap());
+inline ScreenPicture Card(int height) {
+    ScreenPicture p = WithColours(TestCard(height), StandardColorMap());
     p.palette[3] = {1, 2, 3};
     return p;
 }
 
 // The RGB bytes that the indexes show in the picture's palette.
-inline std::vector<uint8_t> ColoursOf(const IndexedPicture16& p,
+inline std::vector<uint8_t> ColoursOf(const ScreenPicture& p,
                                       const std::vector<uint8_t>& indexes) {
     std::vector<uint8_t> rgb;
     rgb.reserve(indexes.size() * 3);

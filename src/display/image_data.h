@@ -1,0 +1,35 @@
+// The image data as a decoder consumes it, from the open file's position on:
+// the bytes at hand, and whether the file has ended (every byte after that
+// reads as 0).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/machine/file_access.h"
+
+namespace imglook {
+
+struct ImageData {
+    std::span<const uint8_t> ahead;
+    size_t used = 0;
+    bool ended = false;
+};
+
+// Takes the next bytes at hand, read at site; false once the file has ended.
+inline bool Refill(ImageData& d, CallSite site) {
+    if (d.ended) return false;
+    SkipBytes(d.used);
+    d.ahead = FileBytesAhead(site);
+    d.used = 0;
+    d.ended = d.ahead.empty();
+    return !d.ended;
+}
+
+inline uint8_t NextByte(ImageData& d, CallSite site) {
+    if (d.used == d.ahead.size() && !Refill(d, site)) return 0;
+    return d.ahead[d.used++];
+}
+
+}  // namespace imglook

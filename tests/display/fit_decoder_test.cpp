@@ -1,0 +1,394 @@
+// The fit decoder and its set-up in the test process: every layout from
+// pixels that the test packs itself, run-length encoded and raw; the mode
+// fit chooses; the palette of each layout; hostile headers and data.
+#include "display/fit_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "display/display_mode.h"
+#include "display/fit_display.h"
+#include "display/layout_note.h"
+#include "display/pixel_layout.h"
+#include "pcx_writer.h"
+#include "platform/machine/adapter.h"
+#include "platform/machine/adapter_state.h"
+#include "platform/machine/file_access.h"
+#include "platform/machine/run_facts.h"
+#include "support/run_harness.h"
+#include "support/temp_dir.h"
+
+namespace imglook {
+namespace {
+
+PcxHeader LayoutHeader(int bitsPerPixel, int planes, int width, int height, int bytesPerLine) {
+    PcxHeader h = StandardHeader(480);
+    h.bitsPerPixel = static_cast<uint8_t>(bitsPerPixel);
+    h.colorPlanes = static_cast<uint8_t>(planes);
+    h.xMin = 0;
+    h.yMin = 0;
+    h.xMax = static_cast<int16_t>(width - 1);
+    h.yMax = static_cast<int16_t>(height - 1);
+    h.bytesPerLine = static_cast<int16_t>(bytesPerLine);
+    return h;
+}
+
+// One scan line's plane parts as the PCX format lays the pixels out: bit
+// planes, packed pixels of 2 or 4 bits (the leftmost in the high bits), or a
+// byte a pixel in each plane (for 24-bit colour, pixels of 3 bytes).
+std::vector<uint8_t> PackLine(const PixelLayoutRow& row, const std::vector<uint8_t>& pixels,
+                              int bytesPerLine) {
+    std::vector<uint8_t> line(static_cast<size_t>(bytesPerLine * row.planes), 0);
+    const size_t width = row.bitsPerPixel == 8
+                             ? pixels.size() / static_cast<size_t>(row.planes == 1 ? 1 : 3)
+                             : pixels.size();
+    for (size_t x = 0; x < width; ++x) {
+        for (int p = 0; p < row.planes; ++p) {
+            uint8_t& part = line[static_cast<size_t>(p * bytesPerLine)];
+            if (row.bitsPerPixel == 8) {
+                const size_t channel = static_cast<size_t>(std::min(p, 2));
+                (&part)[x] = row.planes == 1 ? pixels[x] : p < 3 ? pixels[3 * x + channel] : 0x55;
+            } else if (row.planes > 1) {
+                if (pixels[x] >> p & 1) (&part)[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            } else {
+                const size_t perByte = 8 / static_cast<size_t>(row.bitsPerPixel);
+                const int shift = 8 - row.bitsPerPixel * static_cast<int>(x % perByte + 1);
+                (&part)[x / perByte] |= static_cast<uint8_t>(pixels[x] << shift);
+            }
+        }
+    }
+    return line;
+}
+
+// Run-length encodes bytes the plain way: runs of up to 63, a lone byte of
+// C0h or more as a run of one.
+void Encode(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& out) {
+    for (size_t i = 0; i < bytes.size();) {
+        size_t run = 1;
+        while (i + run < bytes.size() && bytes[i + run] == bytes[i] && run < 63) ++run;
+        if (run > 1 || bytes[i] >= 0xC0) {
+            out.push_back(static_cast<uint8_t>(0xC0 | run));
+        }
+        out.push_back(bytes[i]);
+        i += run;
+    }
+}
+
+struct Screen {
+    VideoMode mode;
+    std::vector<uint8_t> pixels;  // indexes, or RGB in direct colour
+    int64_t position;             // of the file once decoded
+};
+
+// Sets up and decodes the file with the program's fit routines, as ShowImage does.
+Screen DecodeFile(const std::string& path, const PcxHeader& header, PixelLayout layout) {
+    std::string out;
+    test::StartConsoleOnly(&out);
+    KeepImageHeader(header);
+    OpenBinaryFile(path, CallSite::ShowOpen);
+    const VideoMode mode = SetUpFitDisplay(header, layout);
+    SeekFile(129, CallSite::ShowSeek);
+    DecodeFitImage(header, layout);
+    Screen s{mode, {}, TheFile().position};
+    s.pixels = ModeFacts(mode).memory == VideoMemory::Rgb ? DirectScreen(Adapter())
+                                                          : IndexedScreen(Adapter());
+    CloseFileQuietly();
+    return s;
+}
+
+struct LayoutCase {
+    int bitsPerPixel, planes;
+    int width, height, bytesPerLine;
+    VideoMode mode;
+};
+
+// Every layout, packed by the test, encoded both ways, lands on the screen
+// pixel for pixel from the top-left corner.
+TEST(FitDecoder, EveryLayoutRunLengthEncodedAndRaw) {
+    const test::TempDir dir;
+    std::mt19937 random(18);
+    const LayoutCase cases[] = {
+        {1, 1, 317, 13, 40, VideoMode::Graphics320x200},
+        {1, 2, 640, 9, 80, VideoMode::Graphics640x200},
+        {1, 3, 123, 201, 16, VideoMode::Graphics640x350},
+        {1, 4, 640, 480, 80, VideoMode::Graphics640x480},
+        {1, 4, 9, 7, 3, VideoMode::Graphics320x200},  // lines longer than the pixels need
+        {2, 1, 321, 5, 82, VideoMode::Graphics640x200},
+        {4, 1, 33, 351, 18, VideoMode::Graphics640x480},
+        {8, 1, 320, 200, 320, VideoMode::Graphics320x200x256},
+        {8, 1, 101, 201, 102, VideoMode::Graphics640x480x256},
+        {8, 3, 77, 30, 78, VideoMode::Graphics640x480Direct},
+        {8, 4, 64, 20, 64, VideoMode::Graphics640x480Direct},
+    };
+    for (const LayoutCase& c : cases) {
+        const PcxHeader base =
+            LayoutHeader(c.bitsPerPixel, c.planes, c.width, c.height, c.bytesPerLine);
+        const std::optional<PixelLayout> layout = DecodableLayout(base);
+        ASSERT_TRUE(layout) << c.bitsPerPixel << "x" << c.planes;
+        const PixelLayoutRow& row = LayoutRow(*layout);
+        const bool direct = row.colours == kDirectColours;
+        const int colours = direct ? 256 : row.colours;
+        const size_t perPixel = direct ? 3 : 1;
+        // Runs and noise: a run's value now and then, random bytes else.
+        std::vector<std::vector<uint8_t>> picture(static_cast<size_t>(c.height));
+        std::vector<uint8_t> encoded, raw;
+        for (auto& line : picture) {
+            line.resize(perPixel * static_cast<size_t>(c.width));
+            for (size_t i = 0; i < line.size(); ++i) {
+                line[i] = i > 0 && random() % 3 == 0 ? line[i - 1]
+                                                     : static_cast<uint8_t>(random() % colours);
+            }
+            const std::vector<uint8_t> packed = PackLine(row, line, c.bytesPerLine);
+            Encode(packed, encoded);
+            raw.insert(raw.end(), packed.begin(), packed.end());
+        }
+        for (const bool rle : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.bitsPerPixel << "x" << c.planes << " " << c.width
+                                            << "x" << c.height << (rle ? " encoded" : " raw"));
+            PcxHeader h = base;
+            h.encoding = rle ? 1 : 0;
+            const std::vector<uint8_t>& data = rle ? encoded : raw;
+            const Screen s = DecodeFile(dir.Write("f.pcx", PcxFileBytes(h, data)), h, *layout);
+            ASSERT_EQ(s.mode, c.mode);
+            const VideoModeFacts& m = ModeFacts(s.mode);
+            int wrong = 0;
+            for (int y = 0; y < m.height; ++y) {
+                for (size_t x = 0; x < perPixel * static_cast<size_t>(m.width); ++x) {
+                    const bool inside = y < c.height && x < picture[0].size();
+                    const uint8_t want = inside ? picture[static_cast<size_t>(y)][x] : 0;
+                    const uint8_t got = s.pixels[static_cast<size_t>(y) * perPixel * m.width + x];
+                    if (got != want && ++wrong <= 3) {
+                        ADD_FAILURE()
+                            << "at " << x << "," << y << ": " << int{got} << " not " << int{want};
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+            EXPECT_EQ(s.position, 128 + static_cast<int64_t>(data.size())) << "all data read";
+        }
+    }
+}
+
+// A run that goes on past the end of a scan line goes on into the next,
+// as other decoders take it.
+TEST(FitDecoder, RunGoesOnIntoTheNextLine) {
+    const test::TempDir dir;
+    const PcxHeader h = LayoutHeader(8, 1, 4, 3, 4);
+    // 6 x 07, then 01 02 03 04 05 06: line 0 all 07, line 1 07 07 01 02.
+    const std::vector<uint8_t> data{0xC6, 0x07, 1, 2, 3, 4, 5, 6};
+    const Screen s =
+        DecodeFile(dir.Write("f.pcx", PcxFileBytes(h, data)), h, PixelLayout::Indexed8x1);
+    const std::vector<uint8_t> want{7, 7, 7, 7, 7, 7, 1, 2, 3, 4, 5, 6};
+    for (size_t y = 0; y < 3; ++y) {
+        for (size_t x = 0; x < 4; ++x)
+            EXPECT_EQ(s.pixels[y * 320 + x], want[y * 4 + x]) << x << "," << y;
+    }
+}
+
+// What a hostile header or file cannot do: make the decoder hold more than
+// the screen, read more than the screen shows, or read past a short file.
+TEST(FitDecoder, HostileFilesStayWithinTheScreen) {
+    const test::TempDir dir;
+    // 2-bit pixels with a huge bytesPerLine: only the screen's 80 bytes of
+    // each line are kept, and the decoding stops at the screen's last line.
+    {
+        const PcxHeader h = LayoutHeader(2, 1, 32000, 32000, 32767);
+        const FitLine line = LineFor(h, PixelLayout::Packed2x1, 640);
+        EXPECT_EQ(line.bytes.size(), 160u);
+        std::vector<uint8_t> data;
+        for (int y = 0; y < 500; ++y) {
+            for (int i = 0; i < 32767 / 63; ++i) data.insert(data.end(), {0xFF, 0xE4});
+            data.insert(data.end(), {0xC0 | (32767 % 63), 0xE4});
+        }
+        const Screen s =
+            DecodeFile(dir.Write("huge.pcx", PcxFileBytes(h, data)), h, PixelLayout::Packed2x1);
+        EXPECT_EQ(s.mode, VideoMode::Graphics640x480);
+        for (const size_t at :
+             {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{479 * 640 + 639}})
+            EXPECT_EQ(s.pixels[at], (0xE4 >> (6 - 2 * (at % 4))) & 3) << at;
+        EXPECT_LT(s.position, 128 + static_cast<int64_t>(data.size()))
+            << "stops at the screen's end";
+    }
+    // 24-bit colour whose last line is cut short: the rest of it is black.
+    {
+        const PcxHeader h = LayoutHeader(8, 3, 4, 2, 4);
+        std::vector<uint8_t> data{0xCC, 0x80, 0xC5,
+                                  0x90};  // line 0 all 80h, line 1 red 90h, one green
+        const Screen s =
+            DecodeFile(dir.Write("short.pcx", PcxFileBytes(h, data)), h, PixelLayout::Rgb8x3);
+        const size_t line1 = 3 * 640;
+        EXPECT_EQ(s.pixels[0], 0x80);
+        EXPECT_EQ(s.pixels[3 * 3 + 2], 0x80);
+        EXPECT_EQ(s.pixels[line1], 0x90);
+        EXPECT_EQ(s.pixels[line1 + 3 * 3], 0x90) << "red of the last pixel";
+        EXPECT_EQ(s.pixels[line1 + 1], 0x90) << "the green of the first pixel";
+        EXPECT_EQ(s.pixels[line1 + 3 + 1], 0) << "green past the end";
+        EXPECT_EQ(s.pixels[line1 + 3 * 3 + 2], 0) << "blue past the end";
+    }
+}
+
+// An 8-bit file's colours: the 768 bytes after a 0x0C that stands 769 bytes
+// before the end, else grey levels; a mark inside a short file, or a file
+// whose image data ends in 0x0C where the trailer would begin, is taken for
+// what it claims, as every reader of the format takes it.
+TEST(FitDisplay, TheColoursOfAnEightBitFile) {
+    const test::TempDir dir;
+    const PcxHeader h = LayoutHeader(8, 1, 2, 1, 2);
+    std::vector<uint8_t> trailer(769);
+    trailer[0] = 0x0C;
+    for (size_t i = 1; i < trailer.size(); ++i)
+        trailer[i] = static_cast<uint8_t>(255 - (i - 1) / 3);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> data;
+        bool colours;  // the trailer's, else grey
+    };
+    std::vector<uint8_t> withTrailer{5, 7};
+    withTrailer.insert(withTrailer.end(), trailer.begin(), trailer.end());
+    std::vector<uint8_t> noMark = withTrailer;
+    noMark[2] = 0x0B;
+    const std::vector<uint8_t> shortFile{0x0C, 1, 2, 3};
+    std::vector<uint8_t> tooShort(trailer.begin(), trailer.end() - 1);  // mark at 128 - 1
+    const Case cases[] = {
+        {"a trailer", withTrailer, true},
+        {"no mark", noMark, false},
+        {"a short file", shortFile, false},
+        {"a mark before the data", tooShort, false},
+        {"a trailer right behind the header", trailer, true},
+    };
+    for (const Case& c : cases) {
+        DecodeFile(dir.Write("t.pcx", PcxFileBytes(h, c.data)), h, PixelLayout::Indexed8x1);
+        const DisplayAdapter& a = Adapter();
+        EXPECT_EQ(a.mode, VideoMode::Graphics320x200x256) << c.what;
+        for (const int index : {0, 5, 255}) {
+            const int byte = c.colours ? 255 - index : index;
+            const auto shown = static_cast<uint8_t>(((byte >> 2) * 255 + 31) / 63);
+            EXPECT_EQ(ShownColour(a, index), (Rgb{shown, shown, shown})) << c.what << ": " << index;
+        }
+    }
+}
+
+TEST(FitDisplay, TheColoursOfAFewColours) {
+    struct Case {
+        const char* what;
+        int bitsPerPixel, planes;
+        std::vector<uint8_t> map;  // the first bytes of the colour map, the rest 0
+        std::vector<Rgb> shown;    // in 320x200 (EGA levels)
+    };
+    const Case cases[] = {
+        {"the header's two", 1, 1, {200, 60, 30, 0, 0, 255}, {{170, 85, 0}, {0, 0, 255}}},
+        {"none: black and white", 1, 1, {}, {{0, 0, 0}, {255, 255, 255}}},
+        {"two alike: black and white",
+         1,
+         1,
+         {9, 9, 9, 9, 9, 9, 255, 255, 255},
+         {{0, 0, 0}, {255, 255, 255}}},
+        {"none: the standard colours",
+         2,
+         1,
+         {},
+         {{0, 0, 0}, {0, 0, 170}, {0, 170, 0}, {0, 170, 170}}},
+        {"none: the standard colours",
+         1,
+         4,
+         {},
+         {{0, 0, 0}, {0, 0, 170}, {0, 170, 0}, {0, 170, 170}}},
+        {"the header's four",
+         1,
+         2,
+         {0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0},
+         {{0, 0, 0}, {255, 0, 0}, {0, 0, 0}}},
+    };
+    const test::TempDir dir;
+    for (const Case& c : cases) {
+        PcxHeader h = LayoutHeader(c.bitsPerPixel, c.planes, 8, 1, 4);
+        h.colorMap = {};
+        std::copy(c.map.begin(), c.map.end(), h.colorMap.begin());
+        const PixelLayout layout = *DecodableLayout(h);
+        DecodeFile(dir.Write("c.pcx", PcxFileBytes(h, {})), h, layout);
+        ASSERT_EQ(Adapter().mode, VideoMode::Graphics320x200);
+        for (size_t i = 0; i < c.shown.size(); ++i) {
+            EXPECT_EQ(ShownColour(Adapter(), static_cast<int>(i)), c.shown[i])
+                << c.what << ": " << i;
+        }
+    }
+}
+
+TEST(FitDisplay, TheSmallestModeThatHoldsThePictureAndShowsItsColours) {
+    struct Case {
+        int bitsPerPixel, planes, width, height;
+        VideoMode mode;
+    };
+    using V = VideoMode;
+    const Case cases[] = {
+        {1, 1, 320, 200, V::Graphics320x200},     {1, 1, 321, 200, V::Graphics640x200},
+        {1, 4, 320, 201, V::Graphics640x350},     {1, 4, 640, 350, V::Graphics640x350},
+        {1, 4, 1, 351, V::Graphics640x480},       {4, 1, 641, 1, V::Graphics640x480},
+        {2, 1, 4000, 4000, V::Graphics640x480},   {8, 1, 320, 200, V::Graphics320x200x256},
+        {8, 1, 320, 201, V::Graphics640x480x256}, {8, 1, 9999, 10, V::Graphics640x480x256},
+        {8, 3, 1, 1, V::Graphics640x480Direct},   {8, 4, 2000, 2000, V::Graphics640x480Direct},
+    };
+    for (const Case& c : cases) {
+        const PcxHeader h = LayoutHeader(c.bitsPerPixel, c.planes, c.width, c.height, 10000);
+        const std::optional<PixelLayout> layout = DecodableLayout(h);
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(FitMode(h, *layout), c.mode)
+            << c.bitsPerPixel << "x" << c.planes << " " << c.width << "x" << c.height;
+        EXPECT_EQ(ChosenMode(h, ModeChoice::Fit), c.mode);
+    }
+}
+
+// Layouts the format does not define, and headers no picture fits, are not
+// decoded: the run falls back to four planes and says so.
+TEST(FitDisplay, WhatCannotBeDecodedAndWhatTheNoteSays) {
+    struct Case {
+        int bitsPerPixel, planes, width, height, bytesPerLine;
+        int16_t vRes;
+        std::string defaultNote, fitNote;
+    };
+    const std::string fit = "; IMGLOOK_MODE=fit shows the picture they hold";
+    const std::string four = "shown as 4 planes of 1 bit";
+    const Case cases[] = {
+        {1, 4, 640, 480, 80, 480, "", ""},
+        {1, 4, 640, 480, 80, 72,
+         "has the vertical resolution 72, which names no display mode; "
+         "IMGLOOK_MODE=fit shows the picture it holds",
+         ""},
+        {8, 1, 320, 200, 320, 350, "holds 8-bit pixels in 1 plane, " + four + fit, ""},
+        {8, 3, 320, 200, 320, 300,
+         "holds 8-bit pixels in 3 planes and has the vertical resolution "
+         "300, which names no display mode" +
+             fit,
+         ""},
+        {3, 1, 320, 200, 120, 350, "holds 3-bit pixels in 1 plane, " + four,
+         "holds 3-bit pixels in 1 plane, a layout the PCX format does not define; " + four},
+        {8, 2, 320, 200, 320, 480, "holds 8-bit pixels in 2 planes, " + four,
+         "holds 8-bit pixels in 2 planes, a layout the PCX format does not define; " + four},
+        {1, 0, 320, 200, 40, 480, "holds 1-bit pixels in 0 planes, " + four,
+         "holds 1-bit pixels in 0 planes, a layout the PCX format does not define; " + four},
+        {8, 1, 320, 200, 319, 480, "holds 8-bit pixels in 1 plane, " + four,
+         "holds 8-bit pixels in 1 plane in scan lines of 319 bytes, too short for its width of "
+         "320 pixels; " +
+             four},
+        {1, 4, 0, 200, 80, 480, "", "holds no pixels between its corners; " + four},
+    };
+    for (const Case& c : cases) {
+        PcxHeader h = LayoutHeader(c.bitsPerPixel, c.planes, c.width, c.height, c.bytesPerLine);
+        h.vRes = c.vRes;
+        const bool decodable = c.fitNote.empty();
+        EXPECT_EQ(DecodableLayout(h).has_value(), decodable) << c.defaultNote;
+        EXPECT_EQ(LayoutNote(h, ModeChoice::Header), c.defaultNote);
+        EXPECT_EQ(LayoutNote(h, ModeChoice::Fit), c.fitNote);
+        EXPECT_EQ(LayoutNote(h, ModeChoice::Mode350), "") << "the user chose the mode";
+        if (!decodable) {
+            const std::optional<VideoMode> mode = ChosenMode(h, ModeChoice::Fit);
+            EXPECT_TRUE(mode == VideoMode::Graphics640x350 || mode == VideoMode::Graphics640x480);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace imglook

@@ -1,0 +1,231 @@
+// IMGLOOK_MODE=fit against PCX files that other programs wrote (netpbm's
+// ppmtopcx, Pillow, ImageMagick), in every layout they write: the snapshot
+// of the built program holds, pixel for pixel, what an independent decoder
+// (netpbm's pcxtoppm, Pillow) makes of the same file, in the colours of the
+// mode that fit chose.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/png_file.h"
+#include "support/temp_dir.h"
+
+namespace imglook {
+namespace {
+
+using test::RgbImage;
+using test::TempDir;
+
+// How the mode fit chose shows a colour byte.
+enum class Shown { Ega, Dac, Direct };
+
+uint8_t ShownChannel(Shown shown, uint8_t c) {
+    switch (shown) {
+        case Shown::Ega:
+            return static_cast<uint8_t>((c + 42) / 85 * 85);  // the nearest of 0, 85, 170, 255
+        case Shown::Dac:
+            return static_cast<uint8_t>(((c >> 2) * 255 + 31) / 63);
+        case Shown::Direct:
+            break;
+    }
+    return c;
+}
+
+// A binary PPM (P6, maxval 255) as netpbm and Pillow write it; empty when the
+// file is none.
+RgbImage ReadPpm(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maxval = 0;
+    in >> magic >> width >> height >> maxval;
+    in.get();
+    RgbImage image;
+    if (magic != "P6" || maxval != 255 || width <= 0 || height <= 0) return image;
+    image.width = width;
+    image.height = height;
+    image.rgb.resize(3 * static_cast<size_t>(width) * static_cast<size_t>(height));
+    in.read(reinterpret_cast<char*>(image.rgb.data()),
+            static_cast<std::streamsize>(image.rgb.size()));
+    if (!in) return {};
+    return image;
+}
+
+void WritePpm(const std::string& path, const RgbImage& image) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << image.width << ' ' << image.height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(image.rgb.data()),
+              static_cast<std::streamsize>(image.rgb.size()));
+}
+
+// A picture of `colours` colours in stripes and blocks (colours 0 for a
+// smooth gradient of many): every edge of a byte and of a run is crossed.
+RgbImage SourcePicture(int colours, int width, int height) {
+    RgbImage image{width, height, {}};
+    image.rgb.reserve(3 * static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (colours == 0) {
+                image.rgb.push_back(static_cast<uint8_t>(x * 255 / std::max(width - 1, 1)));
+                image.rgb.push_back(static_cast<uint8_t>(y * 255 / std::max(height - 1, 1)));
+                image.rgb.push_back(static_cast<uint8_t>((x + 3 * y) * 5));
+                continue;
+            }
+            const int i = (x / 3 + y / 5 * 7 + (x * y) % 11 / 9) % colours;
+            image.rgb.push_back(static_cast<uint8_t>(i * 97 % 256));
+            image.rgb.push_back(static_cast<uint8_t>(i * 53 % 256));
+            image.rgb.push_back(static_cast<uint8_t>(255 - i * 29 % 256));
+        }
+    }
+    return image;
+}
+
+int Shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The encoders: a command from in.ppm to out.pcx in the folder.
+constexpr char kPython[] = "/usr/bin/python3 -c ";
+
+std::string Pillow(const std::string& conversion) {
+    return std::string(kPython) + "\"from PIL import Image; Image.open('in.ppm')" + conversion +
+           ".save('out.pcx')\"";
+}
+
+// The independent decoders: a command from out.pcx to decoded.ppm.
+constexpr char kNetpbm[] = "pcxtoppm out.pcx >decoded.ppm 2>/dev/null";
+const std::string kPillowDecode = std::string(kPython) +
+                                  "\"from PIL import Image; "
+                                  "Image.open('out.pcx').convert('RGB').save('decoded.ppm')\"";
+
+struct Case {
+    const char* what;
+    int colours, width, height;  // of the source picture
+    std::string encode;
+    int bitsPerPixel, planes;  // the layout the encoder wrote
+    int modeWidth, modeHeight;
+    Shown shown;
+    std::string decode;
+};
+
+// The table of layouts x modes: each encoder's layouts, at sizes that take
+// each mode fit has, a picture cut at the largest, and odd widths.
+std::vector<Case> Cases() {
+    const std::string ppmtopcx = "ppmtopcx in.ppm >out.pcx 2>/dev/null";
+    const auto netpbm = [](const std::string& options) {
+        return "ppmtopcx " + options + " in.ppm >out.pcx 2>/dev/null";
+    };
+    return {
+        {"ppmtopcx 2 colours", 2, 320, 200, ppmtopcx, 1, 1, 320, 200, Shown::Ega, kNetpbm},
+        {"ppmtopcx 4 colours", 4, 640, 200, ppmtopcx, 1, 2, 640, 200, Shown::Ega, kNetpbm},
+        {"ppmtopcx 8 colours", 8, 641, 350, ppmtopcx, 1, 3, 640, 480, Shown::Dac, kNetpbm},
+        {"ppmtopcx 8 colours", 8, 600, 300, ppmtopcx, 1, 3, 640, 350, Shown::Ega, kNetpbm},
+        {"ppmtopcx -planes=4", 16, 640, 480, netpbm("-planes=4"), 1, 4, 640, 480, Shown::Dac,
+         kNetpbm},
+        {"ppmtopcx -planes=4", 5, 317, 199, netpbm("-planes=4"), 1, 4, 320, 200, Shown::Ega,
+         kNetpbm},
+        {"ppmtopcx -packed 2 colours", 2, 77, 33, netpbm("-packed"), 1, 1, 320, 200, Shown::Ega,
+         kNetpbm},
+        {"ppmtopcx -packed 4 colours", 4, 333, 111, netpbm("-packed"), 2, 1, 640, 200, Shown::Ega,
+         kNetpbm},
+        {"ppmtopcx -packed 16 colours", 16, 800, 600, netpbm("-packed"), 4, 1, 640, 480, Shown::Dac,
+         kNetpbm},
+        {"ppmtopcx -packed 16 colours", 16, 321, 201, netpbm("-packed"), 4, 1, 640, 350, Shown::Ega,
+         kNetpbm},
+        {"ppmtopcx -8bit", 200, 320, 200, netpbm("-8bit"), 8, 1, 320, 200, Shown::Dac, kNetpbm},
+        {"ppmtopcx -8bit", 16, 639, 401, netpbm("-8bit"), 8, 1, 640, 480, Shown::Dac, kNetpbm},
+        {"ppmtopcx -8bit", 255, 1000, 700, netpbm("-8bit"), 8, 1, 640, 480, Shown::Dac, kNetpbm},
+        {"ppmtopcx -24bit", 0, 640, 480, netpbm("-24bit"), 8, 3, 640, 480, Shown::Direct, kNetpbm},
+        {"ppmtopcx -24bit", 0, 123, 45, netpbm("-24bit"), 8, 3, 640, 480, Shown::Direct, kNetpbm},
+        {"Pillow 1-bit", 2, 320, 200, Pillow(".convert('1')"), 1, 1, 320, 200, Shown::Ega,
+         kPillowDecode},
+        {"Pillow 1-bit", 2, 99, 77, Pillow(".convert('1')"), 1, 1, 320, 200, Shown::Ega, kNetpbm},
+        {"Pillow grey", 0, 320, 200, Pillow(".convert('L')"), 8, 1, 320, 200, Shown::Dac,
+         kPillowDecode},
+        {"Pillow 256 colours", 0, 320, 200, Pillow(".quantize(256)"), 8, 1, 320, 200, Shown::Dac,
+         kPillowDecode},
+        {"Pillow 16 colours", 16, 640, 480, Pillow(".quantize(16)"), 8, 1, 640, 480, Shown::Dac,
+         kNetpbm},
+        {"Pillow RGB", 0, 301, 157, Pillow(""), 8, 3, 640, 480, Shown::Direct, kPillowDecode},
+        {"Pillow RGB", 0, 700, 500, Pillow(""), 8, 3, 640, 480, Shown::Direct, kNetpbm},
+        {"ImageMagick RGB", 0, 320, 200, "convert in.ppm PCX:out.pcx", 8, 3, 640, 480,
+         Shown::Direct, kNetpbm},
+        {"ImageMagick 16 colours", 16, 320, 200, "convert in.ppm -colors 16 PCX:out.pcx", 8, 1, 320,
+         200, Shown::Dac, kPillowDecode},
+        {"ImageMagick 256 colours", 0, 640, 480, "convert in.ppm -colors 256 PCX:out.pcx", 8, 1,
+         640, 480, Shown::Dac, kNetpbm},
+    };
+}
+
+// Reads the layout the file's header declares.
+std::pair<int, int> LayoutOfFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> header(128);
+    in.read(header.data(), 128);
+    return {static_cast<uint8_t>(header[3]), static_cast<uint8_t>(header[65])};
+}
+
+TEST(FitFiles, EachEncodersLayoutShowsWhatAnIndependentDecoderReads) {
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(testing::Message() << c.what << ", " << c.width << "x" << c.height);
+        const TempDir dir;
+        WritePpm(dir.Join("in.ppm"), SourcePicture(c.colours, c.width, c.height));
+        ASSERT_EQ(Shell("cd '" + dir.path() + "' && " + c.encode), 0);
+        EXPECT_EQ(LayoutOfFile(dir.Join("out.pcx")), std::make_pair(c.bitsPerPixel, c.planes))
+            << "the encoder wrote another layout";
+        ASSERT_EQ(Shell("cd '" + dir.path() + "' && " + c.decode), 0);
+        const RgbImage expected = ReadPpm(dir.Join("decoded.ppm"));
+        ASSERT_EQ(expected.width, c.width);
+        ASSERT_EQ(expected.height, c.height);
+
+        const std::string keys = dir.Write("keys", std::string("kk"));
+        const int status =
+            Shell("cd '" + dir.path() +
+                  "' && IMGLOOK_MODE=fit IMGLOOK_DISPLAY=none IMGLOOK_SNAPSHOT=snap.png setsid "
+                  "timeout 20 '" IMGLOOK_BINARY "' out.pcx <keys >out.txt 2>err.txt");
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(test::ReadText(dir.Join("err.txt")), "");
+        const RgbImage shown = test::ReadPng(dir.Join("snap.png"));
+        ASSERT_EQ(shown.width, c.modeWidth);
+        ASSERT_EQ(shown.height, c.modeHeight);
+        const test::PngFormat format = test::ReadPngFormat(dir.Join("snap.png"));
+        EXPECT_EQ(format.colorType, c.shown == Shown::Direct ? 2 : 3) << "RGB, else indexed";
+        if (c.shown != Shown::Direct) {
+            EXPECT_EQ(format.bitDepth, c.bitsPerPixel == 8 ? 8 : 4);
+        }
+
+        // The picture from the screen's top-left corner, cut at its edges.
+        const int width = std::min(c.width, c.modeWidth), height = std::min(c.height, c.modeHeight);
+        int mismatches = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const size_t at = 3 * (static_cast<size_t>(y) * c.width + x);
+                const size_t got = 3 * (static_cast<size_t>(y) * c.modeWidth + x);
+                for (size_t k = 0; k < 3; ++k) {
+                    const uint8_t want = ShownChannel(c.shown, expected.rgb[at + k]);
+                    if (shown.rgb[got + k] != want && ++mismatches <= 3) {
+                        ADD_FAILURE() << "pixel " << x << "," << y << " channel " << k << ": "
+                                      << int{shown.rgb[got + k]} << ", not " << int{want};
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+        std::cout << "[ layout ] " << c.what << " " << c.width << "x" << c.height << ": "
+                  << c.bitsPerPixel << "x" << c.planes << " -> " << c.modeWidth << "x"
+                  << c.modeHeight << (c.shown == Shown::Direct ? " direct" : "") << ", "
+                  << (mismatches == 0 ? "every pixel matches " : "MISMATCH with ")
+                  << (c.decode == kNetpbm ? "pcxtoppm" : "Pillow") << "\n";
+    }
+}
+
+}  // namespace
+}  // namespace imglook
