@@ -204,8 +204,9 @@ BlockCells ComputeBlockCells(const ScreenPicture& picture, int columns, int rows
                 const int x1 = std::max(xs[qx + 1], x0 + 1);
                 int red = 0, green = 0, blue = 0;
                 for (int x = x0; x < x1; ++x) {
-                    const Rgb c = direct ? Rgb{rgbLine[3 * x], rgbLine[3 * x + 1], rgbLine[3 * x + 2]}
-                                         : palette[line[x]];
+                    const Rgb c = direct
+                                      ? Rgb{rgbLine[3 * x], rgbLine[3 * x + 1], rgbLine[3 * x + 2]}
+                                      : palette[line[x]];
                     red += c.red;
                     green += c.green;
                     blue += c.blue;
@@ -308,8 +309,8 @@ std::string PrintBlockCells(const BlockCells& grid, int row, int column, SymbolC
     return out;
 }
 
-std::string SymbolsImage(const ScreenPicture& picture, const PictureBox& box,
-                         SymbolColours colours, SymbolGlyphs glyphs) {
+std::string SymbolsImage(const ScreenPicture& picture, const PictureBox& box, SymbolColours colours,
+                         SymbolGlyphs glyphs) {
     return PrintBlockCells(ComputeBlockCells(picture, box.columns, box.rows, colours, glyphs),
                            box.row, box.column, colours, glyphs);
 }

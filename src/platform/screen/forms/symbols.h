@@ -47,8 +47,8 @@ std::string PrintBlockCells(const BlockCells& cells, int row, int column, Symbol
                             SymbolGlyphs glyphs = SymbolGlyphs::Quadrants);
 
 // The picture's cells in the box, printed.
-std::string SymbolsImage(const ScreenPicture& picture, const PictureBox& box,
-                         SymbolColours colours, SymbolGlyphs glyphs = SymbolGlyphs::Quadrants);
+std::string SymbolsImage(const ScreenPicture& picture, const PictureBox& box, SymbolColours colours,
+                         SymbolGlyphs glyphs = SymbolGlyphs::Quadrants);
 
 // The display forms' draw routine.
 std::string DrawSymbols(const PictureDrawing& drawing);

@@ -210,7 +210,7 @@ TEST(Symbols, CellsTakeTheNearestSplitInTheTerminalsColours) {
 TEST(Symbols, CellsRowAfterRowOverTheWholePicture) {
     // 4x4 pixels in 2x2 cells: red, blue / blue, white.
     const ScreenPicture p = Pixels(4, {kRed, kRed, kBlue, kBlue, kRed, kRed, kBlue, kBlue, kBlue,
-                                          kBlue, kWhite, kWhite, kBlue, kBlue, kWhite, kWhite});
+                                       kBlue, kWhite, kWhite, kBlue, kBlue, kWhite, kWhite});
     const BlockCells grid = ComputeBlockCells(p, 2, 2, SymbolColours::TrueColour);
     EXPECT_EQ(grid.columns, 2);
     EXPECT_EQ(grid.rows, 2);

@@ -18,8 +18,7 @@ inline ScreenPicture Card(int height) {
 }
 
 // The RGB bytes that the indexes show in the picture's palette.
-inline std::vector<uint8_t> ColoursOf(const ScreenPicture& p,
-                                      const std::vector<uint8_t>& indexes) {
+inline std::vector<uint8_t> ColoursOf(const ScreenPicture& p, const std::vector<uint8_t>& indexes) {
     std::vector<uint8_t> rgb;
     rgb.reserve(indexes.size() * 3);
     for (const uint8_t i : indexes) {
