@@ -48,7 +48,8 @@ test: build
 	@./scripts/all-tests-ran $(BUILD)/ctest-report.xml
 
 # The picture in the heavier real terminals (mlterm, konsole, kitty, VTE,
-# alacritty, GNU screen and tmux), each under its own Xvfb; a terminal that
+# alacritty, GNU screen and tmux, st, urxvt, zutty, lxterminal, xterm in an
+# 8-bit locale, GNU screen inside VTE), each under its own Xvfb; a terminal that
 # cannot start is reported as skipped, with the reason.
 test-terminals: build
 	@./scripts/install-deps --real-terminals

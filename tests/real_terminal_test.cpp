@@ -378,7 +378,65 @@ INSTANTIATE_TEST_SUITE_P(
                     Shown::Symbols,
                     kSoftwareGl,
                     20,
-                    2}),
+                    2},
+        // st draws a full block's glyph short of its cell: cells of one
+        // colour are spaces, so no streak of the background shows.
+        TerminalRow{"st",
+                    "stterm",
+                    {"stterm", "-g", "{columns}x{rows}+0+0", "-e", "{run}"},
+                    80,
+                    24,
+                    Shown::Symbols,
+                    {},
+                    35},
+        TerminalRow{"urxvt",
+                    "urxvt",
+                    {"urxvt", "-geometry", "{columns}x{rows}+0+0", "-bg", "black", "-fg", "white",
+                     "+sb", "-b", "0", "-e", "{run}"},
+                    80,
+                    24,
+                    Shown::Symbols,
+                    {},
+                    35},
+        // zutty tells no cell size: its usual cell, known by its device
+        // attributes.
+        TerminalRow{"zutty",
+                    "zutty",
+                    {"zutty", "-geometry", "{columns}x{rows}", "-e", "{run}"},
+                    80,
+                    24,
+                    Shown::Symbols,
+                    kSoftwareGl,
+                    35},
+        TerminalRow{"lxterminal",
+                    "lxterminal",
+                    {"sh", "-c",
+                     "mkdir -p {dir}/config/lxterminal && printf '%s\\n' '[general]' "
+                     "hidescrollbar=true hidemenubar=true bgcolor=rgb\\(0,0,0\\) "
+                     "> {dir}/config/lxterminal/lxterminal.conf && exec lxterminal "
+                     "--geometry={columns}x{rows} -e {run}"},
+                    80,
+                    24,
+                    Shown::Symbols,
+                    {"XDG_CONFIG_HOME={dir}/config"},
+                    20},
+        // xterm in an 8-bit locale takes bytes 80-9F as controls: the symbols
+        // are coloured spaces there.
+        TerminalRow{"xterm_8bit_locale", "xterm", kXterm, 80, 24, Shown::Symbols, {"LC_ALL=C"}, 40},
+        // GNU screen inside VTE passes on no pixel size: VTE's usual cell, by
+        // VTE_VERSION.
+        TerminalRow{"screen_in_xfce4_terminal",
+                    "xfce4-terminal",
+                    {"sh", "-c",
+                     "printf '%s\\n' 'startup_message off' 'autodetach off' > {dir}/screenrc && "
+                     "exec xfce4-terminal --disable-server --geometry={columns}x{rows}+0+0 "
+                     "--hide-menubar --hide-toolbar --hide-scrollbar -x screen -c {dir}/screenrc "
+                     "{run}"},
+                    80,
+                    24,
+                    Shown::Symbols,
+                    {},
+                    60}),
     [](const testing::TestParamInfo<TerminalRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
