@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "platform/machine/mode_choice_names.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = imglook::fuzz::ScratchFolder() + "/F.PCX";
