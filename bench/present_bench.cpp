@@ -23,11 +23,43 @@ ScreenPicture Photo() {
     return WithColours(DitheredPhoto(480), PhotoColorMap());
 }
 
+// The fit modes' pictures: a 320x200 screen of 256 colours and a 640x480 one
+// in direct colour, both smooth shades with a little noise, as a photograph.
+ScreenPicture FitPicture256() {
+    ScreenPicture p;
+    p.width = 320;
+    p.height = 200;
+    p.colours = 256;
+    for (int i = 0; i < 256; ++i) {
+        p.palette[static_cast<size_t>(i)] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
+                                             static_cast<uint8_t>(i * 7)};
+    }
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x)
+            p.indexes.push_back(static_cast<uint8_t>(x + y + x * y % 3));
+    }
+    return p;
+}
+
+ScreenPicture FitPictureDirect() {
+    ScreenPicture p;
+    p.width = 640;
+    p.height = 480;
+    p.colours = 0;
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            p.rgb.insert(p.rgb.end(),
+                         {static_cast<uint8_t>(x * 255 / 639), static_cast<uint8_t>(y * 255 / 479),
+                          static_cast<uint8_t>((x + y) % 7 * 36)});
+        }
+    }
+    return p;
+}
+
 const PictureBox kBox = FitPicture({160, 60, 8, 16}, 0);
 
 template <typename Encode>
-void Measure(benchmark::State& state, Encode encode) {
-    const ScreenPicture card = Card();
+void Measure(benchmark::State& state, Encode encode, const ScreenPicture& card = Card()) {
     size_t bytes = 0;
     for (auto _ : state) {
         const std::string out = encode(card);
@@ -51,6 +83,36 @@ void BM_Sixel(benchmark::State& state) {
     Measure(state, [](const ScreenPicture& c) { return SixelImage(c, kBox); });
 }
 BENCHMARK(BM_Sixel)->Unit(benchmark::kMillisecond);
+
+// Kitty's PNG, sixel and true-colour symbols of the fit modes' pictures:
+// 320x200x256 (0), 640x480 direct colour (1).
+ScreenPicture FitPictureOf(const benchmark::State& state) {
+    return state.range(0) == 0 ? FitPicture256() : FitPictureDirect();
+}
+
+void BM_FitKitty(benchmark::State& state) {
+    state.SetLabel(state.range(0) == 0 ? "320x200x256" : "640x480 direct");
+    Measure(
+        state, [](const ScreenPicture& c) { return KittyImage(IndexedPng(c).bytes, kBox); },
+        FitPictureOf(state));
+}
+BENCHMARK(BM_FitKitty)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_FitSixel(benchmark::State& state) {
+    state.SetLabel(state.range(0) == 0 ? "320x200x256" : "640x480 direct");
+    Measure(
+        state, [](const ScreenPicture& c) { return SixelImage(c, kBox); }, FitPictureOf(state));
+}
+BENCHMARK(BM_FitSixel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_FitSymbols(benchmark::State& state) {
+    state.SetLabel(state.range(0) == 0 ? "320x200x256" : "640x480 direct");
+    Measure(
+        state,
+        [](const ScreenPicture& c) { return SymbolsImage(c, kBox, SymbolColours::TrueColour); },
+        FitPictureOf(state));
+}
+BENCHMARK(BM_FitSymbols)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Symbols of a picture: the time, the bytes, and the mean colour error of
 // the cells (and of their quarters) against the picture averaged over them.

@@ -1,0 +1,147 @@
+// The forms with more than 16 colours: a 256-colour screen and a
+// direct-colour one through the PNG, sixel and the symbols.
+#include <gtest/gtest.h>
+#include <sixel.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/screen/forms/indexed_picture.h"
+#include "platform/screen/forms/png.h"
+#include "platform/screen/forms/sixel.h"
+#include "platform/screen/forms/symbols.h"
+#include "platform/screen/picture_box.h"
+#include "support/png_file.h"
+#include "support/temp_dir.h"
+
+namespace imglook {
+namespace {
+
+// 256 colours, each index in a block of its own.
+ScreenPicture Indexed256() {
+    ScreenPicture p;
+    p.width = 320;
+    p.height = 200;
+    p.colours = 256;
+    for (int i = 0; i < 256; ++i) {
+        p.palette[static_cast<size_t>(i)] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i * 37),
+                                             static_cast<uint8_t>(255 - i)};
+    }
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            p.indexes.push_back(static_cast<uint8_t>(x / 20 + y / 12 * 16));
+        }
+    }
+    return p;
+}
+
+ScreenPicture Direct() {
+    ScreenPicture p;
+    p.width = 640;
+    p.height = 480;
+    p.colours = 0;
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            p.rgb.insert(p.rgb.end(),
+                         {static_cast<uint8_t>(x * 255 / 639), static_cast<uint8_t>(y * 255 / 479),
+                          static_cast<uint8_t>(x * y % 256)});
+        }
+    }
+    return p;
+}
+
+Rgb At(const std::vector<uint8_t>& rgb, size_t i) {
+    return {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
+}
+
+TEST(ModeColours, ThePngHoldsEveryColourOfTheMode) {
+    const test::TempDir dir;
+    for (const ScreenPicture& p : {Indexed256(), Direct()}) {
+        const bool direct = DirectColour(p);
+        SCOPED_TRACE(direct ? "direct colour" : "256 colours");
+        const std::vector<uint8_t> png = IndexedPng(p).bytes;
+        ASSERT_FALSE(png.empty());
+        const test::PngFormat format = test::ReadPngFormat(dir.Write("p.png", png));
+        EXPECT_EQ(format.bitDepth, 8);
+        EXPECT_EQ(format.colorType, direct ? 2 : 3);
+        EXPECT_EQ(format.palette.size(), direct ? 0u : 3u * 256);
+        const test::RgbImage image = test::DecodePng(png);
+        ASSERT_EQ(image.width, p.width);
+        ASSERT_EQ(image.height, p.height);
+        for (size_t i = 0; i < static_cast<size_t>(p.width * p.height); ++i) {
+            ASSERT_EQ(At(image.rgb, i), PixelColour(p, i)) << "pixel " << i;
+        }
+    }
+}
+
+TEST(ModeColours, DirectColourInFixedIndexes) {
+    const ScreenPicture p = Direct();
+    const ScreenPicture indexed = InIndexedColours(p);
+    ASSERT_FALSE(DirectColour(indexed));
+    EXPECT_EQ(indexed.colours, 252);
+    ASSERT_EQ(indexed.indexes.size(), static_cast<size_t>(p.width * p.height));
+    // Each pixel in the nearest of 6 levels of red and blue, 7 of green.
+    for (size_t i = 0; i < indexed.indexes.size(); ++i) {
+        const Rgb want = PixelColour(p, i), got = PixelColour(indexed, i);
+        ASSERT_LE(std::abs(got.red - want.red), 26) << i;
+        ASSERT_LE(std::abs(got.green - want.green), 22) << i;
+        ASSERT_LE(std::abs(got.blue - want.blue), 26) << i;
+    }
+    EXPECT_EQ(indexed.palette[251], (Rgb{255, 255, 255}));
+    EXPECT_EQ(indexed.palette[0], (Rgb{0, 0, 0}));
+    // An indexed picture is kept as it is.
+    EXPECT_EQ(InIndexedColours(Indexed256()).indexes, Indexed256().indexes);
+}
+
+TEST(ModeColours, SixelHasAsManyRegistersAsTheModeHasColours) {
+    for (const ScreenPicture& p : {Indexed256(), Direct()}) {
+        const bool direct = DirectColour(p);
+        SCOPED_TRACE(direct ? "direct colour" : "256 colours");
+        PictureBox box = FitPicture({160, 60, 8, 16}, 6);
+        box.pixelWidth = p.width;
+        box.pixelHeight = p.height;
+        std::string out = SixelImage(p, box);
+        out = out.substr(out.find("\x1bP"));
+        unsigned char* pixels = nullptr;
+        unsigned char* palette = nullptr;
+        int width = 0, height = 0, registers = 0;
+        ASSERT_FALSE(SIXEL_FAILED(sixel_decode_raw(reinterpret_cast<unsigned char*>(out.data()),
+                                                   static_cast<int>(out.size()), &pixels, &width,
+                                                   &height, &palette, &registers, nullptr)));
+        EXPECT_EQ(registers, direct ? 252 : 256);
+        const ScreenPicture indexed = InIndexedColours(p);
+        int wrong = 0;
+        for (size_t i = 0; i < static_cast<size_t>(width * height); ++i) {
+            const Rgb want = PixelColour(indexed, i);
+            const uint8_t* got = palette + 3 * pixels[i];
+            // Sixel gives colours in whole percent.
+            wrong += std::abs(got[0] - want.red) > 2 || std::abs(got[1] - want.green) > 2 ||
+                     std::abs(got[2] - want.blue) > 2;
+        }
+        EXPECT_EQ(wrong, 0);
+        std::free(pixels);
+        std::free(palette);
+    }
+}
+
+TEST(ModeColours, SymbolsInTrueColourShowTheModesColours) {
+    ScreenPicture direct;
+    direct.width = 64;
+    direct.height = 48;
+    direct.colours = 0;
+    for (int i = 0; i < 64 * 48; ++i) direct.rgb.insert(direct.rgb.end(), {201, 7, 99});
+    ScreenPicture indexed;
+    indexed.width = 32;
+    indexed.height = 20;
+    indexed.colours = 256;
+    indexed.palette[200] = {13, 250, 77};
+    indexed.indexes.assign(32 * 20, 200);
+    const PictureBox box{0, 0, 8, 4, 64, 48};
+    EXPECT_NE(SymbolsImage(direct, box, SymbolColours::TrueColour).find("48;2;201;7;99m"),
+              std::string::npos);
+    EXPECT_NE(SymbolsImage(indexed, box, SymbolColours::TrueColour).find("48;2;13;250;77m"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace imglook
