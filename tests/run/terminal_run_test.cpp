@@ -110,10 +110,15 @@ TEST_F(TerminalRun, ErrorLinesForScripts) {
          "C"},
         {{"AB\xc2\x9b"
           "2J\xe9.pcx"},
-         "imglook: Bad file name: AB?2J?.pcx\n",
+         "imglook: Bad file name: AB?2J\xe9.pcx\n",
          "C.UTF-8"},
         {{"caf\xc3\xa9.pcx"},
          "imglook: File not found: caf\xc3\xa9.pcx (No such file or directory)\n",
+         "C.UTF-8"},
+        // A byte that is no UTF-8 is no control either: the terminal shows a
+        // replacement character.
+        {{"caf\xe9.pcx"},
+         "imglook: File not found: caf\xe9.pcx (No such file or directory)\n",
          "C.UTF-8"},
         {{"failread.pcx"}, "imglook: Device I/O error: failread.pcx (Input/output error)\n"},
         // Error numbers of an open that no real file here gives, from the
@@ -251,6 +256,11 @@ TEST_F(TerminalRun, OneKeyEndsOneWait) {
         {"a function key in three parts", {"\x1b[", "2", "4~"}, 50},
         // Nothing follows it within the gap a sequence may take: Esc itself.
         {"a lone Esc", {"\x1b"}},
+        // Alt with a key: ESC and a whole character or a whole sequence.
+        {"Alt+\xc3\xa9", {"\x1b\xc3\xa9"}},
+        {"Alt+\xe2\x82\xac", {"\x1b\xe2\x82\xac"}},
+        {"Alt+Up as rxvt sends it", {"\x1b\x1b[A"}},
+        {"Alt+\xc3\xa9 in two parts", {"\x1b\xc3", "\xa9"}, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

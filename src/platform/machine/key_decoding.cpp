@@ -103,6 +103,34 @@ DecodedKey DecodeCharacter(std::span<const uint8_t> bytes, bool complete) {
     return {std::max<size_t>(start.fitting, 1), key};
 }
 
+// ESC O final.
+DecodedKey DecodeSs3(std::span<const uint8_t> bytes, bool complete) {
+    if (bytes.size() == 2) return complete ? DecodedKey{2, ExtendedKey(0)} : DecodedKey{};
+    const uint8_t final = bytes[2];
+    if (final < 0x40 || final > 0x7E) return {2, ExtendedKey(0)};
+    return {3, ExtendedKey(LetterKeyCode(final))};
+}
+
+// Alt with a character: ESC and the whole character in UTF-8, one key.
+DecodedKey DecodeAltCharacter(std::span<const uint8_t> bytes, bool complete) {
+    const std::span<const uint8_t> character = bytes.subspan(1);
+    const Utf8Start start = StartOfCharacter(character);
+    if (start.fitting == character.size() && start.fitting < start.length && !complete) return {};
+    return {1 + std::max<size_t>(start.fitting, 1), ExtendedKey(0)};
+}
+
+// Alt with a cursor, editing or function key as rxvt sends it: ESC before the
+// key's own sequence, one key, that key. ESC before anything else is a key
+// of its own.
+DecodedKey DecodeAltSequence(std::span<const uint8_t> bytes, bool complete) {
+    if (bytes.size() == 2) return complete ? DecodedKey{1, "\x1b"} : DecodedKey{};
+    const std::span<const uint8_t> key = bytes.subspan(1);
+    if (key[1] != '[' && key[1] != 'O') return {1, "\x1b"};
+    DecodedKey decoded = key[1] == '[' ? DecodeCsi(key, complete) : DecodeSs3(key, complete);
+    if (decoded.consumed != 0) ++decoded.consumed;
+    return decoded;
+}
+
 }  // namespace
 
 DecodedKey DecodeKey(std::span<const uint8_t> bytes, bool complete) {
@@ -116,15 +144,10 @@ DecodedKey DecodeKey(std::span<const uint8_t> bytes, bool complete) {
     if (reply < 0 && ReplyBegun(text)) return {bytes.size(), "", true};
     if (bytes.size() == 1) return complete ? DecodedKey{1, "\x1b"} : DecodedKey{};
     const uint8_t second = bytes[1];
-    if (second == kEsc) return {1, "\x1b"};
+    if (second == kEsc) return DecodeAltSequence(bytes, complete);
     if (second == '[') return DecodeCsi(bytes, complete);
-    if (second == 'O') {
-        if (bytes.size() == 2) return complete ? DecodedKey{2, ExtendedKey(0)} : DecodedKey{};
-        const uint8_t final = bytes[2];
-        if (final < 0x40 || final > 0x7E) return {2, ExtendedKey(0)};
-        return {3, ExtendedKey(LetterKeyCode(final))};
-    }
-    return {2, ExtendedKey(0)};
+    if (second == 'O') return DecodeSs3(bytes, complete);
+    return DecodeAltCharacter(bytes, complete);
 }
 
 }  // namespace imglook

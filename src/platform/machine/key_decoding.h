@@ -19,7 +19,9 @@ struct DecodedKey {
 
 // Decodes the first key of bytes. A cursor, editing or function key sequence
 // gives NUL and its PC scan code, any other sequence NUL and 0, a lone ESC 27;
-// a character in UTF-8 is one key, its first byte. A reply to the terminal
+// a character in UTF-8 is one key, its first byte. Alt with a key is one key
+// too: ESC and a whole character gives NUL and 0, ESC before a key's whole
+// sequence (rxvt) that key's NUL and scan code. A reply to the terminal
 // query is no key. With complete set, no more bytes are coming, so a partial
 // sequence ends here.
 DecodedKey DecodeKey(std::span<const uint8_t> bytes, bool complete);

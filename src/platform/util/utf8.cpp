@@ -39,7 +39,8 @@ TerminalCharacter CharacterAtStart(std::span<const uint8_t> bytes, bool utf8Term
     if (lead < 0x80) return {1, false};
     if (!utf8Terminal) return {1, lead <= 0x9F};
     const Utf8Start start = StartOfCharacter(bytes);
-    if (start.length == 0 || start.fitting < start.length) return {1, true};
+    // A byte that is no UTF-8 is no control: the terminal shows a replacement.
+    if (start.length == 0 || start.fitting < start.length) return {1, false};
     return {start.length, lead == 0xC2 && bytes[1] <= 0x9F};
 }
 

@@ -73,14 +73,15 @@ TEST(FileAccess, NamesThatCannotBeOpened) {
          "2J",
          "Bad file name"},
         // Bytes that the user's terminal would take as a control: in UTF-8
-        // the encoded C1 controls and any byte that is no UTF-8, in an
-        // 8-bit terminal any byte 80h to 9Fh.
+        // the encoded C1 controls, in an 8-bit terminal any byte 80h to 9Fh.
+        // A byte that is no UTF-8 is none: a UTF-8 terminal shows it as a
+        // replacement character.
         {" AB\x9b"
          "2JCD.pcx",
-         "Bad file name"},
-        {" caf\xe9.pcx", "Bad file name"},
-        {" \xed\xa0\x80.pcx", "Bad file name"},  // a surrogate
-        {" \xc3", "Bad file name"},              // cut off
+         "File not found"},
+        {" caf\xe9.pcx", "File not found"},
+        {" \xed\xa0\x80.pcx", "File not found"},  // a surrogate
+        {" \xc3", "File not found"},              // cut off
         {" caf\xc3\xa9.pcx", "File not found"},
         {" \xf0\x9f\x98\x80.pcx", "File not found"},
         {" AB\x9b"

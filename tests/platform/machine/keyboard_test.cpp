@@ -53,7 +53,15 @@ TEST(Keyboard, SequencesAreOneKey) {
         {"\x1b[<0;3;4M", 9, Ext(0)},  // a mouse report
         {"\x1b[Ax", 3, Ext(0x48)},    // the next key stays
         {"\x1bx", 2, Ext(0)},
-        {"\x1b\x1b[A", 1, "\x1b"},
+        // Alt with a key: ESC and a whole character, or ESC before a whole
+        // sequence as rxvt sends it.
+        {"\x1b\xc3\xa9x", 3, Ext(0)},     // Alt+é
+        {"\x1b\xe2\x82\xac", 4, Ext(0)},  // Alt+€
+        {"\x1b\xc3x", 2, Ext(0)},         // a broken character ends where it breaks
+        {"\x1b\x1b[A", 4, Ext(0x48)},     // Alt+Up
+        {"\x1b\x1b[5~x", 5, Ext(0x49)},   // Alt+PgUp
+        {"\x1b\x1bOP", 4, Ext(0x3B)},     // Alt+F1
+        {"\x1b\x1bx", 1, "\x1b"},         // Esc, then Alt+x
         // A character in UTF-8 is one key: its first byte.
         {"\xc3\xa9x", 2, "\xc3"},         // é
         {"\xe2\x82\xac", 3, "\xe2"},      // €
@@ -93,6 +101,10 @@ TEST(Keyboard, PartialSequencesWaitUnlessComplete) {
         {"\x1b[1;", Ext(0)},
         {"\x1bO", Ext(0)},
         {"\x1b[[", Ext(0)},
+        {"\x1b\xc3", Ext(0)},
+        {"\x1b\xe2\x82", Ext(0)},
+        {"\x1b\x1b[", Ext(0)},
+        {"\x1b\x1b[1;3", Ext(0)},
         {"\xc3", "\xc3"},
         {"\xf0\x9f\x98", "\xf0"},
         // The start of a reply cut off: the rest may still come, and what came
