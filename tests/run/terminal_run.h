@@ -66,6 +66,12 @@ class TerminalRun : public testing::Test {
         o.workingDir = dir_.path();
         return o;
     }
+    // The picture in true-colour symbols.
+    PtyOptions Symbols(std::vector<std::string> args = {"card.pcx"}) {
+        PtyOptions o = Options(std::move(args));
+        o.extraEnv = {"IMGLOOK_DISPLAY=symbols", "COLORTERM=truecolor"};
+        return o;
+    }
     static void ExpectTerminalAsFound(PtySession& s) {
         EXPECT_TRUE(test::SameSettings(s.Settings(), s.InitialSettings()))
             << "the terminal's settings differ after the run";

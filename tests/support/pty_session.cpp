@@ -103,7 +103,7 @@ PtySession::PtySession(const PtyOptions& options) {
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
         setsid();
-        ioctl(slave_, TIOCSCTTY, 0);
+        if (options.controllingTerminal) ioctl(slave_, TIOCSCTTY, 0);
         dup2(slave_, 0);
         dup2(slave_, 1);
         dup2(slave_, 2);
@@ -142,6 +142,7 @@ PtySession::PtySession(const PtyOptions& options) {
         argv.push_back(const_cast<char*>(IMGLOOK_BINARY));
         for (const auto& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
+        if (options.inChild) options.inChild();
         if (options.jobControl) RunAsJob(argv.data(), 3);
         execv(IMGLOOK_BINARY, argv.data());
         _exit(127);

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,12 @@ struct PtyOptions {
     // process group in the terminal's foreground, so a stop signal stops it,
     // and the shell takes the terminal while it is stopped (Foreground()).
     bool jobControl = false;
+    // The terminal is the program's standard streams but not its controlling
+    // terminal, as after `setsid -w imglook F` at a shell.
+    bool controllingTerminal = true;
+    // Run in the child just before the program starts, for what a shell or a
+    // wrapper would leave it (limits, ignored signals, odd standard streams).
+    std::function<void()> inChild;
 };
 
 class PtySession {

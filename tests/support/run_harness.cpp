@@ -64,6 +64,7 @@ int RunBodyAtTerminal(void (*body)(), const std::string& keys, std::string* scre
     setup.keyboardFd = keyboard;
     setup.keyboardIsTerminal = true;
     setup.outputIsTerminal = true;
+    setup.screenIsKeyboard = true;
     setup.terminalCapture = screen;
     setup.displayForm = form;
     const int status = RunProgram(setup, body);

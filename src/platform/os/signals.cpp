@@ -4,6 +4,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
+#include <array>
 #include <cerrno>
 #include <initializer_list>
 
@@ -14,6 +15,23 @@ namespace imglook {
 namespace {
 
 volatile sig_atomic_t gResizes = 0;
+
+// The signals whose default action ends the process, but SIGKILL and those
+// the run ignores (SIGINT: Ctrl-C is a key; SIGPIPE: a closed pipe is a
+// failed write; SIGXFSZ: a write over the file size limit fails); the
+// real-time signals besides.
+constexpr std::array kEndingSignals{
+    SIGHUP,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
+    SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSYS};
+
+// Whether the disposition the run found for sig stays: ignored (`nohup`, a
+// shell's background job) or taken by a handler already there (a
+// sanitizer's), as the caller meant it.
+bool KeptAsFound(int sig) {
+    struct sigaction found {};
+    if (sigaction(sig, nullptr, &found) != 0) return true;
+    return (found.sa_flags & SA_SIGINFO) != 0 || found.sa_handler != SIG_DFL;
+}
 
 // Puts the terminal as found: settings, normal screen, cursor.
 void GiveTerminalBack() {
@@ -42,15 +60,23 @@ void OnContinue(int) {
     errno = saved;
 }
 
+// Each handler runs with the others held back, so that none cuts into another.
 void InstallHandler(int sig, void (*handler)(int), int flags) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    for (int blocked : {SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT}) {
+    for (int blocked : kEndingSignals) sigaddset(&action.sa_mask, blocked);
+    for (int blocked = SIGRTMIN; blocked <= SIGRTMAX; ++blocked) {
         sigaddset(&action.sa_mask, blocked);
     }
+    for (int blocked : {SIGTSTP, SIGCONT}) sigaddset(&action.sa_mask, blocked);
     action.sa_flags = flags;
     sigaction(sig, &action, nullptr);
+}
+
+// Installs handler for sig unless the run found sig kept (KeptAsFound).
+void TakeSignal(int sig, void (*handler)(int), int flags) {
+    if (!KeptAsFound(sig)) InstallHandler(sig, handler, flags);
 }
 
 // Stops as the user asked, with the terminal as found meanwhile; continues
@@ -82,12 +108,12 @@ void OnResize(int) {
 }  // namespace
 
 void InstallSignalHandlers() {
-    signal(SIGINT, SIG_IGN);
-    signal(SIGPIPE, SIG_IGN);
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) InstallHandler(sig, OnTerminatingSignal, 0);
-    InstallHandler(SIGTSTP, OnStop, SA_RESTART);
-    InstallHandler(SIGCONT, OnContinue, SA_RESTART);
-    InstallHandler(SIGWINCH, OnResize, SA_RESTART);
+    for (int sig : {SIGINT, SIGPIPE, SIGXFSZ}) signal(sig, SIG_IGN);
+    for (int sig : kEndingSignals) TakeSignal(sig, OnTerminatingSignal, 0);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) TakeSignal(sig, OnTerminatingSignal, 0);
+    TakeSignal(SIGTSTP, OnStop, SA_RESTART);
+    TakeSignal(SIGCONT, OnContinue, SA_RESTART);
+    TakeSignal(SIGWINCH, OnResize, SA_RESTART);
 }
 
 int ResizesSeen() {

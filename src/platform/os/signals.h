@@ -3,11 +3,14 @@
 
 namespace imglook {
 
-// SIGINT is ignored; SIGTERM, SIGHUP and SIGQUIT restore the terminal and then
-// end the process by that signal, without a core dump; SIGTSTP restores the
-// terminal and stops, SIGCONT takes raw mode back and has the screen drawn
-// again; SIGWINCH has the picture drawn again. SIGPIPE is ignored so that a
-// closed pipe shows up as a failed write.
+// SIGINT is ignored; every signal whose default action ends the process
+// (SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, the real-time ones, ...; not SIGKILL)
+// restores the terminal and then ends the process by that signal, without a
+// core dump; SIGTSTP restores the terminal and stops, SIGCONT takes raw mode
+// back and has the screen drawn again; SIGWINCH has the picture drawn again.
+// SIGPIPE and SIGXFSZ are ignored so that a closed pipe and a write over the
+// file size limit show up as failed writes. A signal found ignored at start
+// (`nohup`) stays ignored.
 void InstallSignalHandlers();
 
 // SIGWINCH signals seen so far; the presenter redraws once they settle.

@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace imglook {
 namespace {
 
@@ -43,8 +45,7 @@ void RestoreTerminal() {
 bool GiveSettingsBackForSignal() {
     const int fd = gSavedKeyboardFd;
     if (fd < 0) return false;
-    // A background process that set them would be stopped.
-    if (tcgetpgrp(fd) == getpgrp()) tcsetattr(fd, TCSANOW, &gFoundForSignal);
+    if (MaySetTerminal(fd)) tcsetattr(fd, TCSANOW, &gFoundForSignal);
     return true;
 }
 
@@ -53,6 +54,14 @@ bool TakeRawModeBackForSignal() {
     if (fd < 0) return false;
     tcsetattr(fd, TCSANOW, &gRawForSignal);
     return true;
+}
+
+bool MaySetTerminal(int fd) {
+    const int saved = errno;
+    const pid_t foreground = tcgetpgrp(fd);
+    const bool may = foreground == getpgrp() || (foreground < 0 && errno == ENOTTY);
+    errno = saved;
+    return may;
 }
 
 void ForgetSavedSettings() {

@@ -36,6 +36,12 @@ void RestoreTerminal();
 bool GiveSettingsBackForSignal();
 bool TakeRawModeBackForSignal();
 
+// Whether this process may set the terminal at fd without being stopped: its
+// process group is the terminal's foreground, or the terminal is not its
+// controlling terminal (as after `setsid`); only a background job of that
+// very terminal may not. Safe in a signal handler.
+bool MaySetTerminal(int fd);
+
 // A new run: no settings held for the signal handlers.
 void ForgetSavedSettings();
 

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -126,13 +128,22 @@ RunSetup SetupOfProcess(int argc, const char* const* argv) {
     // The screen is standard output when that is a terminal, else the
     // controlling terminal, but only when a person at it gives the keys: with
     // both streams redirected a script's terminal is left alone (headless).
+    // The keyboard and the screen are one terminal when they are one device
+    // (`imglook F >/dev/pts/N` makes them two), or when standard input is the
+    // controlling terminal that /dev/tty opens.
     if (s.outputIsTerminal) {
         s.terminalFd = STDOUT_FILENO;
+        struct stat keyboard {
+        }, screen{};
+        s.screenIsKeyboard = s.keyboardIsTerminal && fstat(STDIN_FILENO, &keyboard) == 0 &&
+                             fstat(STDOUT_FILENO, &screen) == 0 &&
+                             keyboard.st_rdev == screen.st_rdev;
     } else {
         s.stdoutFd = STDOUT_FILENO;
         if (s.keyboardIsTerminal) {
             s.terminalFd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
             s.ownsTerminalFd = s.terminalFd >= 0;
+            s.screenIsKeyboard = s.ownsTerminalFd && tcgetsid(STDIN_FILENO) != -1;
         }
     }
     return s;
@@ -162,6 +173,7 @@ int RunProgram(const RunSetup& setup, void (*entry)()) {
     p.presenter.snapshotPath = setup.snapshotPath;
     p.presenter.environment = setup.environment;
     p.presenter.cellSetting = setup.cellSetting;
+    p.presenter.screenIsKeyboard = setup.screenIsKeyboard;
     EnterRawMode();
 
     int status = 0;

@@ -21,6 +21,7 @@ struct RunSetup {
     int stdoutFd = -1;                       // standard output, when it is not the screen
     std::string* stdoutCapture = nullptr;    // in tests: standard output collected here
     bool outputIsTerminal = false;           // standard output is the terminal
+    bool screenIsKeyboard = false;           // the screen's terminal is the keyboard's
     int stderrFd = -1;
     bool errorsAreTerminal = false;               // standard error is a terminal
     DisplayForm displayForm = DisplayForm::Auto;  // IMGLOOK_DISPLAY

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -127,7 +128,7 @@ void ChooseForm(PresenterState& s) {
     // The query only for what the form needs and nothing else settles.
     const uint8_t needs = FormRow(s.form).queryNeeds;
     const bool cellSizeNeeded = (needs & kNeedsCellSize) != 0 && !pixelsKnown && !cellSet;
-    const bool query = Session().keyboardIsTerminal && !QueryForbidden(s.environment) &&
+    const bool query = s.screenIsKeyboard && !QueryForbidden(s.environment) &&
                        (cellSizeNeeded || ((needs & kNeedsColours) != 0 && !coloursKnown) ||
                         (needs & (kNeedsForm | kNeedsLargestGraphic)) != 0);
     TerminalReplies replies;
@@ -339,6 +340,10 @@ void PresentScreen() {
 void LeaveGraphicsForSignal() {
     const int fd = gTerminalFd;
     if (gAlternateScreen == 0 || fd < 0) return;
+    // What the terminal has not taken yet is dropped first: one that has
+    // stopped reading would otherwise never get the end. (A background job
+    // may not: it would be stopped.)
+    if (MaySetTerminal(fd)) tcflush(fd, TCOFLUSH);
     // A string terminator first ends a picture that was cut off mid-way.
     static constexpr std::string_view kStringTerminator = "\x1b\\";
     static constexpr std::string_view kEnd = "\x1b\\\x1b[0m\x1b[?25h\x1b[?1049l";
@@ -352,7 +357,7 @@ void LeaveGraphicsForSignal() {
 void ResumeScreenForSignal() {
     const int fd = gTerminalFd;
     // Continued in the background, the shell's screen is left alone.
-    if (fd >= 0 && tcgetpgrp(fd) != getpgrp()) return;
+    if (fd >= 0 && !MaySetTerminal(fd)) return;
     if (gAlternateScreen != 0 && fd >= 0) WriteSoon(fd, kEnterGraphics);
     gContinued = 1;
 }

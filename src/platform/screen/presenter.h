@@ -25,6 +25,9 @@ struct PresenterState {
     DisplayForm shown = DisplayForm::None;  // as chosen on the first graphics mode
     bool chosen = false;
     TerminalEnvironment environment;
+    // The screen is the keyboard's terminal, where the query's replies come:
+    // only then is the terminal queried.
+    bool screenIsKeyboard = false;
     int cellWidth = 0, cellHeight = 0;                // pixels, as last known; 0 when unknown
     CellSetting cellSetting;                          // IMGLOOK_CELL
     std::pair<int, int> usualCell;                    // a known terminal's usual cell; 0x0: none
