@@ -4,6 +4,7 @@
 #include "platform/os/output_channel.h"
 #include "platform/os/terminal_settings.h"
 #include "platform/util/sequences.h"
+#include "platform/util/utf8.h"
 
 namespace imglook {
 namespace {
@@ -63,7 +64,17 @@ void PrintItem(std::string_view item, PrintEnding ending) {
     TextScreen& s = p.screen;
     const int columnsLeft = kScreenColumns + 1 - s.column;
     if (s.column != 1 && static_cast<int>(item.size()) > columnsLeft) EndLine(p);
-    for (char c : item) PutCharacter(p, c, true);
+    const std::span<const uint8_t> bytes = BytesOf(item);
+    for (size_t i = 0; i < item.size();) {
+        // The screen counts bytes, but a character that would straddle column
+        // 80 goes whole to the next line.
+        const size_t length = CharacterAtStart(bytes.subspan(i), Session().utf8Terminal).length;
+        if (s.column > 1 && s.column + static_cast<int>(length) - 1 > kScreenColumns) {
+            s.column = kScreenColumns + 1;
+        }
+        for (const char c : item.substr(i, length)) PutCharacter(p, c, true);
+        i += length;
+    }
     switch (ending) {
         case PrintEnding::NoAdvance:
             break;

@@ -2,23 +2,30 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
+#include "platform/machine/keyboard.h"
 #include "platform/os/paths.h"
 #include "platform/os/terminal_settings.h"
+#include "platform/os/wait.h"
 #include "platform/util/utf8.h"
 
 namespace imglook {
 namespace {
 
 constexpr size_t kReadAhead = 1 << 16;
+// How long a device or FIFO may deliver nothing at all before the run gives
+// up on it; one that keeps delivering, however slowly, is read to its end.
+constexpr std::chrono::seconds kDeviceSilence{10};
 
 enum class Phase : uint8_t { Open, Read };
 
@@ -100,19 +107,42 @@ bool Exists(const std::string& path) {
     RaiseFailure(FaultOfError(error, Phase::Open), site, error);
 }
 
-// One read of the system into out; the count read, 0 at the end.
+// Waits until the device has something for a read (bytes, its end or an
+// error), taking the keys typed meanwhile for the key waits; a device silent
+// for kDeviceSilence ends the run with "Device timeout".
+void AwaitDevice(const BinaryFile& f, CallSite site) {
+    const TerminalSession& session = Session();
+    int keyboard = session.keyboardIsTerminal ? session.keyboardFd : -1;
+    const WaitClock::time_point deadline = WaitClock::now() + kDeviceSilence;
+    while (true) {
+        pollfd fds[] = {{f.handle, POLLIN, 0}, {keyboard, POLLIN, 0}};
+        const WaitOutcome woken = WaitFor(fds, deadline);
+        if (woken == WaitOutcome::Deadline) RaiseFailure(FailureCode::DeviceTimeout, site);
+        if (woken != WaitOutcome::Ready) continue;
+        if (fds[0].revents != 0) return;
+        std::string keys;
+        if (ReadKeyboard(keys, 0) == KeyboardRead::Gone) keyboard = -1;
+        KeepKeys(keys);
+    }
+}
+
+// One read of the system into out; the count read, 0 at the end. A device
+// is read without blocking, and waited for in the run's one wait.
 size_t SystemRead(BinaryFile& f, std::span<uint8_t> out, int64_t offset, CallSite site) {
-    ssize_t n;
-    do {
-        n = f.isDevice ? read(f.handle, out.data(), out.size())
-                       : pread(f.handle, out.data(), out.size(), static_cast<off_t>(offset));
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) {
+    while (true) {
+        const ssize_t n = f.isDevice
+                              ? read(f.handle, out.data(), out.size())
+                              : pread(f.handle, out.data(), out.size(), static_cast<off_t>(offset));
+        if (n >= 0) return static_cast<size_t>(n);
         const int error = errno;
-        if (f.isDevice && error != EAGAIN) RaiseFailure(FailureCode::DeviceIOError, site, error);
+        if (error == EINTR) continue;
+        if (f.isDevice && (error == EAGAIN || error == EWOULDBLOCK)) {
+            AwaitDevice(f, site);
+            continue;
+        }
+        if (f.isDevice) RaiseFailure(FailureCode::DeviceIOError, site, error);
         RaiseFailure(FaultOfError(error, Phase::Read), site, error);
     }
-    return static_cast<size_t>(n);
 }
 
 // The read-ahead bytes from the position on; refills it from the position when
@@ -219,7 +249,8 @@ void OpenBinaryFile(std::string_view name, CallSite site) {
     if (fault != FailureCode::None) RaiseFailure(fault, site);
     const std::string path = ResolveName(name);
     // A FIFO would wait in open() for a writer; opened at once, it reads what
-    // a writer delivers, and its end when there is none.
+    // a writer delivers, and its end when there is none. It stays
+    // non-blocking: a device's reads wait in the run's one wait.
     const int handle = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (handle < 0) OpenFailed(errno, path, site);
     struct stat st {};
@@ -227,11 +258,6 @@ void OpenBinaryFile(std::string_view name, CallSite site) {
         const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
         close(handle);
         RaiseFailure(FailureCode::PathFileAccessError, site, error);
-    }
-    const int flags = fcntl(handle, F_GETFL);
-    if (flags < 0 || fcntl(handle, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        close(handle);
-        RaiseFailure(FailureCode::PathFileAccessError, site);
     }
     OpenedFile() = {true, st.st_dev, st.st_ino};
     BinaryFile& f = TheFile();

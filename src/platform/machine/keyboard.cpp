@@ -1,6 +1,8 @@
 #include "platform/machine/keyboard.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -55,6 +57,22 @@ bool TerminalKey(KeyboardState& k, int timeoutMs, std::string& key) {
     return true;
 }
 
+// Redirected input that can never deliver a byte (opened for writing only, as
+// the write end of a pipe; a socket that listens for connections) fails at
+// once, with the reason its read gives, instead of being waited for forever.
+void RefuseUnreadableInput(int fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    int listening = 0;
+    socklen_t size = sizeof listening;
+    const bool writeOnly = flags >= 0 && (flags & O_ACCMODE) == O_WRONLY;
+    const bool listens =
+        getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 && listening != 0;
+    if (!writeOnly && !listens) return;
+    char byte = 0;
+    const int error = read(fd, &byte, 1) < 0 ? errno : EINVAL;
+    RaiseFailure(FailureCode::DeviceIOError, CallSite::KeyboardRead, error);
+}
+
 // One byte of redirected input: 1 when read, 0 when none is waiting, -1 at its end.
 int StreamByte(int fd, int timeoutMs, char& byte) {
     pollfd p{fd, POLLIN, 0};
@@ -106,6 +124,11 @@ std::string PollKey() {
         std::string key;
         if (!TerminalKey(Keyboard(), kPollMs, key)) EndOfInput();
         return key;
+    }
+    KeyboardState& k = Keyboard();
+    if (!k.streamChecked) {
+        k.streamChecked = true;
+        RefuseUnreadableInput(session.keyboardFd);
     }
     char byte = 0;
     const int got = StreamByte(session.keyboardFd, kPollMs, byte);

@@ -11,6 +11,7 @@ namespace imglook {
 
 struct KeyboardState {
     std::vector<uint8_t> pending;  // bytes read from the terminal, not yet a key
+    bool streamChecked = false;    // redirected input was looked at for whether it can be read
 };
 
 // The run's keyboard (kept with the run's state).

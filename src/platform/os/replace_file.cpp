@@ -1,7 +1,9 @@
 #include "platform/os/replace_file.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,8 +25,31 @@ struct PartialFile {
 };
 PartialFile gPartial;
 
+constexpr int kMostLinksFollowed = 40;  // as the system follows them in a path
+
+// Whether path, or a symbolic link on its way, leads into /proc: a process's
+// own streams are named there (/dev/stdout and /dev/fd/N are links into it),
+// and renaming over such a name would replace the system's link.
+bool LeadsThroughProc(std::string path) {
+    for (int hop = 0; hop < kMostLinksFollowed; ++hop) {
+        struct statfs folder {};
+        if (statfs(FolderOf(path).c_str(), &folder) == 0 && folder.f_type == PROC_SUPER_MAGIC) {
+            return true;
+        }
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+        char target[4096];
+        const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+        if (n <= 0) return false;
+        const std::string next(target, static_cast<size_t>(n));
+        path = next.starts_with('/') ? next : FolderOf(path) + "/" + next;
+    }
+    return false;
+}
+
 // What is wrong with replacing the file at path, or empty.
 std::string Refusal(const std::string& path, const FileIdentity& keep) {
+    if (LeadsThroughProc(path)) return "it leads through /proc to an open stream, not a file";
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? "" : std::strerror(errno);
     if (keep.known && st.st_dev == keep.device && st.st_ino == keep.inode) {
@@ -38,9 +63,25 @@ std::string Refusal(const std::string& path, const FileIdentity& keep) {
     return "";
 }
 
+// Gives the new file the mode and owner of the regular file it replaces,
+// where the system allows (the owner only for root): group permissions stay
+// only as far as others have them when the group cannot be kept.
+void KeepModeAndOwner(int fd, const struct stat& old) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+        [[maybe_unused]] const int groupOnly = fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    }
+    mode_t mode = old.st_mode & 0777;
+    struct stat now {};
+    if (fstat(fd, &now) != 0 || now.st_gid != old.st_gid) mode &= ~(070 & ~((mode & 07) << 3));
+    fchmod(fd, mode);
+}
+
 // Makes a new file beside path, recorded in partial before it exists; -1 with
-// errno when none can be made.
+// errno when none can be made. Replacing a regular file, it is made for the
+// owner alone and then given the old file's mode; else as the umask says.
 int CreatePartial(const std::string& path, PartialFile& partial) {
+    struct stat old {};
+    const bool replacing = lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     const std::string folder = FolderOf(path);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = folder + "/.imglook-" + std::to_string(getpid()) + "-" +
@@ -51,9 +92,12 @@ int CreatePartial(const std::string& path, PartialFile& partial) {
         }
         std::memcpy(partial.path, name.c_str(), name.size() + 1);
         partial.exists = 1;
-        const int fd =
-            open(partial.path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
+        const int fd = open(partial.path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            replacing ? 0600 : 0666);
+        if (fd >= 0) {
+            if (replacing) KeepModeAndOwner(fd, old);
+            return fd;
+        }
         const int error = errno;
         partial.exists = 0;
         if (error != EEXIST) {
