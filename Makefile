@@ -49,8 +49,8 @@ test: build
 
 # The picture in the heavier real terminals (mlterm, konsole, kitty, VTE,
 # alacritty, GNU screen and tmux, st, urxvt, zutty, lxterminal, xterm in an
-# 8-bit locale, GNU screen inside VTE), each under its own Xvfb; a terminal that
-# cannot start is reported as skipped, with the reason.
+# 8-bit locale, GNU screen inside VTE, foot in weston), each under its own
+# Xvfb; a terminal that cannot start is reported as skipped, with the reason.
 test-terminals: build
 	@./scripts/install-deps --real-terminals
 	@$(BUILD)/tests/imglook_tests --gtest_filter='Heavy/*'

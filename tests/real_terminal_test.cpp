@@ -210,8 +210,12 @@ TEST_P(RealTerminal, ShowsThePictureWholeThenRestores) {
     const std::string window =
         x_.Run("xdotool search --onlyvisible --pid " + std::to_string(started) + " | head -1");
     std::string id = window.substr(0, window.find('\n'));
-    if (id.empty()) {
-        const std::string any = x_.Run("xdotool search --onlyvisible --name . | tail -1");
+    // Else the last window shown: by its name, or by its class alone (weston's
+    // window has no name xdotool finds).
+    for (const char* by : {"--name", "--class"}) {
+        if (!id.empty()) break;
+        const std::string any =
+            x_.Run(std::string("xdotool search --onlyvisible ") + by + " . | tail -1");
         id = any.substr(0, any.find('\n'));
     }
     ASSERT_FALSE(id.empty()) << "no window of " << terminal;
@@ -423,6 +427,27 @@ INSTANTIATE_TEST_SUITE_P(
         // xterm in an 8-bit locale takes bytes 80-9F as controls: the symbols
         // are coloured spaces there.
         TerminalRow{"xterm_8bit_locale", "xterm", kXterm, 80, 24, Shown::Symbols, {"LC_ALL=C"}, 40},
+        // foot is a Wayland terminal: in weston's kiosk shell on the X
+        // server, the one window filling an output of the row's cells (7x14
+        // pixels with foot's font here), which does not follow a resize; the
+        // pointer that weston draws hides once a key is typed.
+        TerminalRow{
+            "foot",
+            "foot",
+            {"sh", "-c",
+             "mkdir -m 700 -p {dir}/xdg; export XDG_RUNTIME_DIR={dir}/xdg; "
+             "weston --backend=x11-backend.so --shell=kiosk-shell.so --idle-time=0 "
+             "--width=$(({columns} * 7)) --height=$(({rows} * 14)) --socket=wl-imglook & "
+             "while [ ! -e {dir}/xdg/wl-imglook ]; do sleep 0.1; done; "
+             "WAYLAND_DISPLAY=wl-imglook exec foot -o pad=0x0 -o mouse.hide-when-typing=yes "
+             "-o colors.background=000000 {run}"},
+            80,
+            24,
+            Shown::Pixels,
+            {},
+            0,
+            1,
+            false},
         // GNU screen inside VTE passes on no pixel size: VTE's usual cell, by
         // VTE_VERSION.
         TerminalRow{"screen_in_xfce4_terminal",

@@ -119,7 +119,7 @@ inline constexpr auto kKnownTerminals = std::to_array<KnownTerminalRow>({
     {"zutty", {Sign::AttributesAre, "64;1;9;15;21;22"}, {}, DisplayForm::Auto,
         SymbolColours::Indexed16, 0, 9, 18},
     {"qterminal", {Sign::AttributesAre, "1;2"}, {}, DisplayForm::Auto, SymbolColours::Indexed16,
-        0, 10, 21},
+        0, 10, 22},
     {"Konsole", {Sign::VersionPrefix, "Konsole"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
     {"contour", {Sign::VersionPrefix, "contour"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
     {"contour", {Sign::TermPrefix, "contour"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
