@@ -14,6 +14,7 @@
 #include "pcx_writer.h"
 #include "support/png_file.h"
 #include "support/pty_session.h"
+#include "support/sixel_decoder.h"
 #include "support/temp_dir.h"
 #include "support/waiting.h"
 
@@ -122,10 +123,12 @@ TEST(FitAtTerminal, EveryFormDrawsTheModesOfManyColoursAndDrawsThemAgainAfterARe
                 EXPECT_TRUE(sent.rgb == shown.rgb) << "the terminal gets the snapshot's pixels";
             }
             if (std::string(f.form) == "sixel") {
-                const std::string registers =
-                    file == std::string("v256.pcx") ? "#255;2;" : "#251;2;";
-                EXPECT_NE(screen.find(registers, first), std::string::npos)
-                    << "as many registers as the mode has colours";
+                // A register for each colour shown: more than 16, up to the
+                // mode's 256 or the 252 fixed ones of direct colour.
+                const test::DecodedSixel d = test::DecodeSixel(screen.substr(first));
+                EXPECT_EQ(d.error, "");
+                EXPECT_GT(d.colours.size(), 16u);
+                EXPECT_LE(d.colours.size(), file == std::string("v256.pcx") ? 256u : 252u);
             }
         }
     }

@@ -240,33 +240,33 @@ std::string Slurp(const std::string& path) {
 std::string LoadedLibraries(pid_t pid) {
     const std::string maps = Slurp("/proc/" + std::to_string(pid) + "/maps");
     std::string loaded;
-    for (const char* library : {"libpng", "libsixel"}) {
+    for (const char* library : {"libpng"}) {
         if (maps.find(library) != std::string::npos) loaded += std::string(library) + " ";
     }
     return loaded;
 }
 
 TEST_F(PictureAtTerminal, EachRunLoadsOnlyTheLibraryItNeeds) {
-    // Looked at once the picture is on its way: libpng for a PNG, libsixel for
-    // sixel, neither for text or symbols. Without them the picture comes as
-    // symbols and the snapshot says why it cannot be written.
+    // Looked at once the picture is on its way: libpng for a PNG, none for
+    // text, sixel or symbols. Without it a PNG's picture comes as symbols and
+    // the snapshot says why it cannot be written.
     struct Case {
         const char* what;
         std::string display;
         std::string drawn;  // what the terminal receives of the picture; empty: the report
         bool snapshot;
         const char* loaded;
-        bool missing = false;  // the libraries cannot be loaded
+        bool missing = false;  // libpng cannot be loaded
     };
     const std::string symbols = "\x1b[25;3H";
     const Case cases[] = {
         {"the report", "sixel", "", false, ""},
         {"symbols", "symbols", symbols, false, ""},
-        {"sixel", "sixel", "\x1bP", false, "libsixel "},
+        {"sixel", "sixel", "\x1bP", false, ""},
         {"kitty", "kitty", "\x1b_Ga=T", false, "libpng "},
         {"iTerm2", "iterm", "\x1b]1337;File=", false, "libpng "},
         {"none, with a snapshot", "none", "", true, "libpng "},
-        {"sixel without libsixel", "sixel", symbols, false, "", true},
+        {"sixel without libpng", "sixel", "\x1bP", false, "", true},
         {"kitty and a snapshot without libpng", "kitty", symbols, true, "", true},
     };
     for (const Case& c : cases) {

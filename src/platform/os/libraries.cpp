@@ -73,19 +73,4 @@ const PngFunctions* Libpng(std::string* problem) {
     return Result(png, problem);
 }
 
-const SixelFunctions* Libsixel(std::string* problem) {
-    static Loaded<SixelFunctions> sixel;
-    if (!sixel.done) {
-        SixelFunctions& f = sixel.functions;
-        Load(sixel, IMGLOOK_LIBSIXEL_SONAME,
-             {Bind(f.outputNew, "sixel_output_new"), Bind(f.outputUnref, "sixel_output_unref"),
-              Bind(f.ditherNew, "sixel_dither_new"), Bind(f.ditherUnref, "sixel_dither_unref"),
-              Bind(f.ditherSetPalette, "sixel_dither_set_palette"),
-              Bind(f.ditherSetPixelformat, "sixel_dither_set_pixelformat"),
-              Bind(f.ditherSetDiffusionType, "sixel_dither_set_diffusion_type"),
-              Bind(f.encode, "sixel_encode")});
-    }
-    return Result(sixel, problem);
-}
-
 }  // namespace imglook

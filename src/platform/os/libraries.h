@@ -1,10 +1,9 @@
-// libpng and libsixel, loaded when a run first needs them: a PNG (kitty,
-// iTerm2, the snapshot) or a sixel picture. A headless run, a text-only one or
-// one drawn in block symbols never maps them, and starts sooner for it.
+// libpng, loaded when a run first needs a PNG (kitty, iTerm2, the snapshot).
+// A headless run, a text-only one or one drawn in sixel or block symbols
+// never maps it, and starts sooner for it.
 #pragma once
 
 #include <png.h>
-#include <sixel.h>
 
 #include <string>
 
@@ -28,22 +27,9 @@ struct PngFunctions {
     decltype(&png_write_end) writeEnd;
 };
 
-// The functions of libsixel that the sixel encoder calls.
-struct SixelFunctions {
-    decltype(&sixel_output_new) outputNew;
-    decltype(&sixel_output_unref) outputUnref;
-    decltype(&sixel_dither_new) ditherNew;
-    decltype(&sixel_dither_unref) ditherUnref;
-    decltype(&sixel_dither_set_palette) ditherSetPalette;
-    decltype(&sixel_dither_set_pixelformat) ditherSetPixelformat;
-    decltype(&sixel_dither_set_diffusion_type) ditherSetDiffusionType;
-    decltype(&sixel_encode) encode;
-};
-
 // The library, loaded on the first call; null when it cannot be loaded, with
 // the reason in *problem when problem is given. Loaded once for the process:
 // the functions are the same for every run.
 const PngFunctions* Libpng(std::string* problem = nullptr);
-const SixelFunctions* Libsixel(std::string* problem = nullptr);
 
 }  // namespace imglook

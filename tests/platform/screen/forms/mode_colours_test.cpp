@@ -1,9 +1,9 @@
 // The forms with more than 16 colours: a 256-colour screen and a
 // direct-colour one through the PNG, sixel and the symbols.
 #include <gtest/gtest.h>
-#include <sixel.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "platform/screen/forms/indexed_picture.h"
@@ -12,6 +12,7 @@
 #include "platform/screen/forms/symbols.h"
 #include "platform/screen/picture_box.h"
 #include "support/png_file.h"
+#include "support/sixel_decoder.h"
 #include "support/temp_dir.h"
 
 namespace imglook {
@@ -93,34 +94,32 @@ TEST(ModeColours, DirectColourInFixedIndexes) {
     EXPECT_EQ(InIndexedColours(Indexed256()).indexes, Indexed256().indexes);
 }
 
-TEST(ModeColours, SixelHasAsManyRegistersAsTheModeHasColours) {
+TEST(ModeColours, SixelHasARegisterForEachColourOfTheModeShown) {
     for (const ScreenPicture& p : {Indexed256(), Direct()}) {
         const bool direct = DirectColour(p);
         SCOPED_TRACE(direct ? "direct colour" : "256 colours");
         PictureBox box = FitPicture({160, 60, 8, 16}, 6);
         box.pixelWidth = p.width;
         box.pixelHeight = p.height;
-        std::string out = SixelImage(p, box);
-        out = out.substr(out.find("\x1bP"));
-        unsigned char* pixels = nullptr;
-        unsigned char* palette = nullptr;
-        int width = 0, height = 0, registers = 0;
-        ASSERT_FALSE(SIXEL_FAILED(sixel_decode_raw(reinterpret_cast<unsigned char*>(out.data()),
-                                                   static_cast<int>(out.size()), &pixels, &width,
-                                                   &height, &palette, &registers, nullptr)));
-        EXPECT_EQ(registers, direct ? 252 : 256);
+        const test::DecodedSixel d = test::DecodeSixel(SixelImage(p, box));
+        ASSERT_EQ(d.error, "");
+        ASSERT_EQ(d.width, p.width);
+        ASSERT_EQ(d.height, p.height);
         const ScreenPicture indexed = InIndexedColours(p);
+        std::set<uint8_t> shown(indexed.indexes.begin(), indexed.indexes.end());
+        EXPECT_EQ(d.colours.size(), shown.size());
+        EXPECT_LE(d.colours.size(), direct ? 252u : 256u);
         int wrong = 0;
-        for (size_t i = 0; i < static_cast<size_t>(width * height); ++i) {
-            const Rgb want = PixelColour(indexed, i);
-            const uint8_t* got = palette + 3 * pixels[i];
-            // Sixel gives colours in whole percent.
-            wrong += std::abs(got[0] - want.red) > 2 || std::abs(got[1] - want.green) > 2 ||
-                     std::abs(got[2] - want.blue) > 2;
+        for (int y = 0; y < d.height; ++y) {
+            for (int x = 0; x < d.width; ++x) {
+                const Rgb want = PixelColour(indexed, static_cast<size_t>(y * p.width + x));
+                // Sixel gives colours in whole percent.
+                const auto percent = [](uint8_t v) { return (v * 100 + 127) / 255; };
+                wrong += d.Colour(x, y) !=
+                         std::array{percent(want.red), percent(want.green), percent(want.blue)};
+            }
         }
         EXPECT_EQ(wrong, 0);
-        std::free(pixels);
-        std::free(palette);
     }
 }
 

@@ -1,77 +1,62 @@
-// Sixel decoded back and compared with the indexed picture.
+// The sixel form: the picture placed at its box, as a terminal decodes it.
 #include "platform/screen/forms/sixel.h"
 
 #include <gtest/gtest.h>
-#include <sixel.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <string>
 
 #include "platform/screen/picture_box.h"
+#include "platform/util/sequences.h"
+#include "support/sixel_decoder.h"
 #include "test_pictures.h"
 
 namespace imglook {
 namespace {
 
-struct Sixel {
-    int width = 0, height = 0;
-    std::vector<uint8_t> indexes;
-    std::vector<uint8_t> palette;
-    int registers = 0;
-};
-
-Sixel DecodeSixel(const std::string& out) {
-    const size_t start = out.find("\x1bP");
-    std::string data = out.substr(start);
-    unsigned char* pixels = nullptr;
-    unsigned char* palette = nullptr;
-    Sixel s;
-    if (SIXEL_FAILED(sixel_decode_raw(reinterpret_cast<unsigned char*>(data.data()),
-                                      static_cast<int>(data.size()), &pixels, &s.width, &s.height,
-                                      &palette, &s.registers, nullptr))) {
-        return {};
-    }
-    s.indexes.assign(pixels, pixels + s.width * s.height);
-    s.palette.assign(palette, palette + 3 * s.registers);
-    std::free(pixels);
-    std::free(palette);
-    return s;
+// Sixel gives a colour in whole percent.
+std::array<int, 3> InPercent(const Rgb& c) {
+    const auto percent = [](uint8_t v) { return (v * 100 + 127) / 255; };
+    return {percent(c.red), percent(c.green), percent(c.blue)};
 }
 
-TEST(Sixel, KeepsEveryColourAtAnySize) {
-    const ScreenPicture card = Card(480);
-    for (const auto& [w, h] :
-         {std::pair{640, 480}, std::pair{1280, 960}, std::pair{1000, 750}, std::pair{320, 240}}) {
-        PictureBox box = FitPicture({160, 60, 8, 16}, 0);
-        box.pixelWidth = w;
-        box.pixelHeight = h;
-        const Sixel s = DecodeSixel(SixelImage(card, box));
-        ASSERT_EQ(s.width, w);
-        ASSERT_EQ(s.height, h);
-        ASSERT_LE(s.registers, 16);
-        EXPECT_TRUE(s.indexes == ScaleNearest(card, w, h)) << w << "x" << h;
-        // Sixel gives colours in whole percent: each within a step of its own.
-        for (size_t i = 0; i < static_cast<size_t>(s.registers); ++i) {
-            const Rgb want = card.palette[i];
-            for (const auto& [got, exact] : {std::pair{s.palette[i * 3], want.red},
-                                             std::pair{s.palette[i * 3 + 1], want.green},
-                                             std::pair{s.palette[i * 3 + 2], want.blue}}) {
-                EXPECT_NEAR(got, exact, 2) << "register " << i;
-            }
+// The pixels of the decoded sixel not in the colour of the picture's pixel
+// whose centre is nearest (nearest neighbour).
+int WronglyShown(const test::DecodedSixel& d, const ScreenPicture& p) {
+    int wrong = 0;
+    for (int y = 0; y < d.height; ++y) {
+        for (int x = 0; x < d.width; ++x) {
+            const int sx = std::min((x * p.width + p.width / 2) / d.width, p.width - 1);
+            const int sy = std::min((y * p.height + p.height / 2) / d.height, p.height - 1);
+            wrong +=
+                d.Colour(x, y) != InPercent(PixelColour(p, static_cast<size_t>(sy * p.width + sx)));
         }
     }
-    // At 1:1 the scaled picture is the picture.
-    EXPECT_TRUE(ScaleNearest(card, 640, 480) == card.indexes);
+    return wrong;
 }
 
-TEST(Sixel, NearestNeighbourRule) {
-    ScreenPicture p;
-    p.width = 4;
-    p.height = 1;
-    p.indexes = {1, 2, 3, 4};
-    EXPECT_EQ(ScaleNearest(p, 8, 2),
-              (std::vector<uint8_t>{1, 1, 2, 2, 3, 3, 4, 4, 1, 1, 2, 2, 3, 3, 4, 4}));
-    EXPECT_EQ(ScaleNearest(p, 2, 1), (std::vector<uint8_t>{2, 4}));
+TEST(Sixel, ThePictureAtItsBoxInItsOwnColours) {
+    const ScreenPicture card = Card(480);
+    for (const TerminalGeometry& terminal :
+         {TerminalGeometry{80, 24, 8, 16}, TerminalGeometry{160, 61, 8, 16},
+          TerminalGeometry{200, 60, 6, 13, 1000, 780}, TerminalGeometry{41, 17, 7, 15}}) {
+        const PictureBox box = FitPicture(terminal, 6);
+        const std::string where =
+            std::to_string(box.pixelWidth) + "x" + std::to_string(box.pixelHeight);
+        const std::string out = SixelImage(card, box);
+        EXPECT_TRUE(out.starts_with(CursorTo(box.row, box.column) + "\x1bP")) << where;
+        const test::DecodedSixel d = test::DecodeSixel(out);
+        ASSERT_EQ(d.error, "") << where;
+        ASSERT_EQ(d.width, box.pixelWidth);
+        ASSERT_EQ(d.height, box.pixelHeight);
+        EXPECT_EQ(WronglyShown(d, card), 0) << where;
+        EXPECT_LE(d.colours.size(), 16u) << where;
+    }
+}
+
+TEST(Sixel, NothingForAnEmptyPicture) {
+    // The form's fallback draws instead.
+    EXPECT_EQ(SixelImage(ScreenPicture{}, FitPicture({80, 24, 8, 16}, 6)), "");
 }
 
 }  // namespace
