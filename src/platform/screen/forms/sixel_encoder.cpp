@@ -348,7 +348,8 @@ int NearestSource(int target, int sourceSize, int targetSize) {
 
 void AppendSixel(std::string& out, const SixelSource& source, int width, int height) {
     if (width < 1 || height < 1 || source.width < 1 || source.height < 1 ||
-        source.indexes.size() < static_cast<size_t>(source.width) * source.height) {
+        source.indexes.size() <
+            static_cast<size_t>(source.width) * static_cast<size_t>(source.height)) {
         return;
     }
     Encoding e{source, width, height, MapColumns(source.width, width)};
