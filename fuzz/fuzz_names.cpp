@@ -46,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (chdir(imglook::fuzz::ScratchFolder().c_str()) != 0) std::abort();
     const int status = imglook::fuzz::RunHeadless(name, "");
     if (fchdir(home) != 0) std::abort();
-    if (status != 0 && status != 1) std::abort();
+    // Shown, failed, or a file found and refused; never a snapshot's status.
+    if (status < 0 || status > 3) std::abort();
     return 0;
 }

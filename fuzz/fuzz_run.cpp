@@ -19,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             ? imglook::kModeChoices[data[127] % imglook::kModeChoices.size()].choice
                             : imglook::ModeChoice::Header;
     const int status = imglook::fuzz::RunHeadless(" " + path, "ab", choice);
-    if (status != 0) std::abort();  // a readable file never fails
+    // A readable file never fails: it is shown, or refused as no PCX file or
+    // one the mode cannot show.
+    if (status != 0 && status != 2 && status != 3) std::abort();
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "pcx_writer.h"
 #include "platform/machine/file_access.h"
 #include "platform/run/settings.h"
+#include "platform/screen/display_forms.h"
 #include "support/temp_dir.h"
 
 namespace imglook {
@@ -111,6 +112,16 @@ TEST(Docs, HelpManualAndReadmeAgree) {
             << status;
     }
     EXPECT_EQ(Count(manualStatus, ".TP\n"), kExitStatuses.size()) << manualStatus;
+    // The options, what a run waits for, and the manual in a checkout.
+    EXPECT_NE(help.find("  -h, --help "), std::string::npos);
+    EXPECT_NE(Section(manual, ".SH SYNOPSIS", ".SH ").find(".B \\-h\n"), std::string::npos);
+    const std::string flatHelp = Flattened(help);
+    for (const char* said :
+         {"takes one file", "waits for two keys", "standard input that ends", "before the picture",
+          "see imglook(1), or in the source man -l "
+          "docs/imglook.1"}) {
+        EXPECT_NE(flatHelp.find(said), std::string::npos) << said;
+    }
     EXPECT_EQ(Count(readmeStatus, "\n- `"), kExitStatuses.size()) << readmeStatus;
     EXPECT_NE(manual.find("\"imglook " IMGLOOK_VERSION "\""), std::string::npos)
         << "the manual names the project's version";
@@ -153,7 +164,7 @@ TEST(Docs, ReadmeTroubleshootsTheCommonSnags) {
         EXPECT_NE(troubleshooting.find(shown), std::string::npos) << c;
     }
     for (const std::string_view snag :
-         {"`Bad file name or number`", "`imglook -h`", "`imglook *.pcx`", "ln -s",
+         {"`Bad file name or number`", "`imglook -v`", "`imglook *.pcx`", "ln -s",
           "`IMGLOOK_MODE=fit", "printf ab"}) {
         EXPECT_NE(troubleshooting.find(snag), std::string::npos) << snag;
     }

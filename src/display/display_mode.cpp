@@ -69,7 +69,7 @@ std::optional<VideoMode> SetUpDisplay(const PcxHeader& header, DisplayTables& t)
     for (size_t k = 0; k < t.colorBytes.size(); ++k) t.colorBytes[k] = header.colorMap[k];
     const std::optional<VideoMode> mode = ChosenMode(header, ModeChoiceOfRun());
     if (!mode) {
-        PrintText("This file can not be displayed.", PrintEnding::EndOfLine);
+        PrintText(kCannotDisplay, PrintEnding::EndOfLine);
         return std::nullopt;
     }
     SetVideoMode(*mode);

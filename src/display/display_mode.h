@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "pcx/pcx_header.h"
 #include "platform/machine/adapter.h"
@@ -33,8 +34,11 @@ int32_t VgaPaletteValue(int16_t red, int16_t green, int16_t blue);
 // refused.
 std::optional<VideoMode> ChosenMode(const PcxHeader& header, ModeChoice choice);
 
+// What a refused file gets on the screen.
+inline constexpr std::string_view kCannotDisplay = "This file can not be displayed.";
+
 // Switches to the chosen mode and loads the colour map converted for it; for
-// a refused file prints the refusal and returns nothing.
+// a refused file prints kCannotDisplay and returns nothing.
 std::optional<VideoMode> SetUpDisplay(const PcxHeader& header, DisplayTables& tables);
 
 }  // namespace imglook

@@ -11,6 +11,7 @@
 #include "display/pixel_layout.h"
 #include "platform/machine/adapter.h"
 #include "platform/machine/console.h"
+#include "platform/machine/failure.h"
 #include "platform/machine/file_access.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/run_facts.h"
@@ -30,7 +31,7 @@ void ShowImage() {
         SetUpFitDisplay(header, *layout);
     } else if (!SetUpDisplay(header, tables)) {
         CloseFile(CallSite::ShowClose);
-        return;
+        EndRefused(RunOutcome::CannotDisplay, kCannotDisplay);
     }
     SeekFile(129, CallSite::ShowSeek);  // the first byte behind the header
     if (layout) {

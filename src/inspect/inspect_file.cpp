@@ -66,8 +66,9 @@ void InspectFile() {
     const PcxHeader header = HeaderFromBytes(bytes);
     KeepImageHeader(header);
     if (header.manufacturer != kPcxManufacturer) {
-        PrintText("This is not a PCX file!", PrintEnding::EndOfLine);
-        EndRun();
+        constexpr std::string_view kNotPcxFile = "This is not a PCX file!";
+        PrintText(kNotPcxFile, PrintEnding::EndOfLine);
+        EndRefused(RunOutcome::NotPcxFile, kNotPcxFile);
     }
     ClearScreen();
     PrintHeaderReport(header, name);

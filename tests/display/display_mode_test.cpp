@@ -179,7 +179,7 @@ TEST(ModeChoice, EachValueForEachResolution) {
                     s.Send("k");
                 }
             }
-            EXPECT_EQ(WEXITSTATUS(s.Wait()), 0);
+            EXPECT_EQ(WEXITSTATUS(s.Wait()), c.height == 0 ? 3 : 0) << "3: can not be displayed";
             const std::string text = atTerminal ? s.Screen() : s.PipedOutput();
             EXPECT_EQ(text.find(kRefusal) != std::string::npos, c.height == 0) << text;
             if (c.height != 0) {
@@ -187,8 +187,11 @@ TEST(ModeChoice, EachValueForEachResolution) {
             } else {
                 EXPECT_FALSE(std::filesystem::exists(snapshot));
             }
-            const std::string warning =
+            std::string errors =
                 c.choice == "FIT" ? "imglook: IMGLOOK_MODE: unknown mode, using header\n" : "";
+            if (c.height == 0) {
+                errors += "imglook: This file can not be displayed: " + FileNamed(c.vRes) + "\n";
+            }
             // A default run that refuses the file says what fit would do.
             const bool header = c.choice == "header" || c.choice.empty() || c.choice == "FIT";
             const std::string note =
@@ -198,7 +201,7 @@ TEST(ModeChoice, EachValueForEachResolution) {
                           ", which names no display mode; IMGLOOK_MODE=fit shows the picture it "
                           "holds\n"
                     : "";
-            EXPECT_EQ(test::ReadText(dir.Join("err.txt")), warning + note);
+            EXPECT_EQ(test::ReadText(dir.Join("err.txt")), errors + note);
         }
     }
 }

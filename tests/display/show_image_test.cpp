@@ -117,9 +117,12 @@ TEST(ShowImage, SnapshotIsTheDrawnPicture) {
         dir.Write("picture.pcx", c.file);
         const std::string png = dir.Join("snap.png");
         const Headless run = RunHeadless(dir, "picture.pcx", c.keys, png);
-        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(run.exitCode, c.height == 0 ? 3 : 0) << run.errors;
         EXPECT_TRUE(run.output.ends_with(c.outputEnd)) << run.output;
         if (c.height == 0) {
+            EXPECT_TRUE(
+                run.errors.starts_with("imglook: This file can not be displayed: picture.pcx\n"))
+                << run.errors;
             EXPECT_FALSE(std::filesystem::exists(png));
             continue;
         }
@@ -304,7 +307,7 @@ TEST(ShowImage, SnapshotThatCannotBeWritten) {
         }
         const std::string before = Contents(dir);
         const Headless run = RunHeadless(dir, "card.pcx", "ab", snapshot, prefix);
-        EXPECT_EQ(run.exitCode, 1) << "the run goes on, but ends with status 1";
+        EXPECT_EQ(run.exitCode, 4) << "the run goes on, but ends with status 4";
         EXPECT_EQ(run.errors, "imglook: cannot write snapshot " +
                                   (c.shown.empty() ? snapshot : c.shown) + ": " + c.reason + "\n");
         EXPECT_TRUE(run.output.ends_with("Hit a key to display the file....\r\n"));

@@ -165,7 +165,7 @@ TEST(HeaderReport, OnlyFirstByteTenIsAPcxFile) {
             bytes[0] = static_cast<uint8_t>(first);
         const std::string path = dir.Write("f.pcx", bytes);
         const InProcessRun run = RunInProcess(" " + path);
-        EXPECT_EQ(run.status, 0) << first;
+        EXPECT_EQ(run.status, 2) << first;
         EXPECT_EQ(run.output, "This is not a PCX file!\r\n") << first;
         EXPECT_EQ(ScreenLine(run.screen, 1), "This is not a PCX file!") << "no clear first";
     }
@@ -177,7 +177,7 @@ TEST(HeaderReport, AllZeroButTheFirstByte) {
     bytes[0] = 10;
     const std::string path = dir.Write("z.pcx", bytes);
     const InProcessRun run = RunInProcess(" " + path, "k");
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 3) << "vertical resolution 0: can not be displayed";
     const auto lines = SplitLines(run.output);
     EXPECT_EQ(lines[1], "Manufacturer code:          A");
     EXPECT_EQ(lines[7], "Resolutions Horizonal, Vertical:           0             0 ");

@@ -59,13 +59,13 @@ TEST_F(TerminalRun, EveryEndingRestoresTheTerminal) {
     };
     std::vector<Case> cases = {
         {"normal end", "card.pcx", Stage::PictureWait, 0, 0},
-        {"not a PCX file", "notpcx.pcx", Stage::Start, 0, 0},
-        {"refused display", "odd.pcx", Stage::ReportWait, 0, 0},
+        {"not a PCX file", "notpcx.pcx", Stage::Start, 0, 2},
+        {"refused display", "odd.pcx", Stage::ReportWait, 0, 3},
         {"failure report", "missing.pcx", Stage::FailurePrompt, 0, 1},
         {"end of redirected input", "card.pcx", Stage::Start, 0, 0, Streams::InputFromNull},
         {"standard input closed", "card.pcx", Stage::Start, 0, 0, Streams::InputClosed},
         {"standard output closed", "card.pcx", Stage::PictureWait, 0, 0, Streams::OutputClosed},
-        {"a FIFO with no writer", "fifo.pcx", Stage::Start, 0, 0},
+        {"a FIFO with no writer: its end, no PCX file", "fifo.pcx", Stage::Start, 0, 2},
         {"a FIFO written once", "fifo.pcx", Stage::PictureWait, 0, 0, Streams::Terminal, false, "k",
          true},
         {"stopped and continued at the report", "card.pcx", Stage::ReportWait, 0, 0,

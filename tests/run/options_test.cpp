@@ -1,21 +1,28 @@
-// The options: --help and --version.
+// The options: -h, --help and --version.
 #include "run/terminal_run.h"
 
 namespace imglook {
 namespace {
 
 TEST(Options, HelpAndVersion) {
-    for (const auto& [arg, start] : {std::pair{"--help", "Usage: imglook FILE"},
-                                     std::pair{"--version", "imglook " IMGLOOK_VERSION}}) {
+    std::string help;
+    for (const auto& [arg, start] :
+         {std::pair{"--help", "Usage: imglook FILE"}, std::pair{"-h", "Usage: imglook FILE"},
+          std::pair{"--version", "imglook " IMGLOOK_VERSION}}) {
         PtyOptions o;
         o.args = {arg};
         o.stdoutToPipe = true;
         PtySession s(o);
         EXPECT_EQ(ExitCode(s.Wait()), 0);
-        EXPECT_TRUE(s.PipedOutput().starts_with(start)) << arg;
+        const std::string out = s.PipedOutput();
+        EXPECT_TRUE(out.starts_with(start)) << arg;
+        if (std::string_view(arg) == "--help") help = out;
+        if (std::string_view(arg) == "-h") {
+            EXPECT_EQ(out, help) << "-h is --help";
+        }
     }
     // Text that cannot be written ends with status 1, as a run does.
-    for (const char* arg : {"--help", "--version"}) {
+    for (const char* arg : {"--help", "-h", "--version"}) {
         PtyOptions full;
         full.args = {arg};
         full.stdoutPath = "/dev/full";
@@ -30,7 +37,8 @@ TEST(Options, HelpAndVersion) {
     // Any other tail is a file name.
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--HELP"}, std::vector<std::string>{"--help", "x"},
-          std::vector<std::string>{"-h"}}) {
+          std::vector<std::string>{"-H"}, std::vector<std::string>{"-h", "x"},
+          std::vector<std::string>{"-help"}}) {
         PtyOptions o;
         o.args = args;
         o.stdoutToPipe = true;

@@ -293,7 +293,7 @@ TEST_F(PictureAtTerminal, EachRunLoadsOnlyTheLibraryItNeeds) {
         EXPECT_EQ(LoadedLibraries(s.pid()), c.loaded);
         s.Send("kk");
         const bool unwritten = c.missing && c.snapshot;
-        EXPECT_EQ(ExitCode(s.Wait()), unwritten ? 1 : 0);
+        EXPECT_EQ(ExitCode(s.Wait()), unwritten ? 4 : 0);
         const std::string errors = Slurp(dir_.Join("errors"));
         if (unwritten)
             EXPECT_TRUE(errors.starts_with("imglook: cannot write snapshot " + snapshot + ": ") &&

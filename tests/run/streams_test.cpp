@@ -274,7 +274,7 @@ TEST_F(TerminalRun, SnapshotNamesThatAreNoFilesAndFilesThatCannotGrow) {
             EXPECT_FALSE(name.starts_with(".imglook-")) << "left behind: " << name;
         }
         if (!c.reason.empty()) {
-            EXPECT_EQ(WEXITSTATUS(status), 1);
+            EXPECT_EQ(WEXITSTATUS(status), 4) << "4: the snapshot not written";
             EXPECT_EQ(errors, "imglook: cannot write snapshot " + c.name + ": " + c.reason + "\n");
             if (!c.linkTo.empty()) {
                 const bool link = std::filesystem::is_symlink(path);

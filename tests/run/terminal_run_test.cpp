@@ -61,9 +61,13 @@ TEST_F(TerminalRun, FailurePromptWaitsForAFreshKey) {
               std::string::npos)
         << s.Screen();
     EXPECT_EQ(s.Screen().find("imglook:"), std::string::npos)
-        << "standard error is the terminal: no line for scripts";
+        << "standard error is the terminal: its line waits for the end";
     s.Send("k");
     EXPECT_EQ(ExitCode(s.Wait()), 1);
+    const std::string screen = s.Screen();
+    const std::string line = "imglook: File not found: missing.pcx (No such file or directory)";
+    EXPECT_TRUE(screen.ends_with("\r\n" + line + "\r\n")) << "after the key, the terminal restored";
+    EXPECT_GT(screen.rfind(line), screen.rfind(kFailurePrompt));
     ExpectTerminalAsFound(s);
 }
 
@@ -89,6 +93,7 @@ TEST_F(TerminalRun, ErrorLinesForScripts) {
         std::vector<std::string> args;
         std::string line;  // all that standard error receives
         const char* locale = nullptr;
+        int status = 1;  // when there is a line
     };
     const Case cases[] = {
         {{"nosuch.pcx"}, "imglook: File not found: nosuch.pcx (No such file or directory)\n"},
@@ -128,7 +133,7 @@ TEST_F(TerminalRun, ErrorLinesForScripts) {
         {{"ENXIO.PCX"}, "imglook: Device unavailable: ENXIO.PCX (No such device or address)\n"},
         {{"ETXTBSY.PCX"}, "imglook: Permission denied: ETXTBSY.PCX (Text file busy)\n"},
         {{"card.pcx"}, ""},
-        {{"notpcx.pcx"}, ""},
+        {{"notpcx.pcx"}, "imglook: This is not a PCX file: notpcx.pcx\n", nullptr, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "no name" : c.args[0].substr(0, 20));
@@ -140,9 +145,9 @@ TEST_F(TerminalRun, ErrorLinesForScripts) {
                       "ASAN_OPTIONS=verify_asan_link_order=0"};
         if (c.locale != nullptr) o.extraEnv.push_back(std::string("LC_ALL=") + c.locale);
         PtySession s(o);
-        EXPECT_EQ(ExitCode(s.Wait()), c.line.empty() ? 0 : 1);
+        EXPECT_EQ(ExitCode(s.Wait()), c.line.empty() ? 0 : c.status);
         EXPECT_EQ(test::ReadText(dir_.Join("err.txt")), c.line);
-        if (!c.line.empty()) {
+        if (!c.line.empty() && c.status == 1) {
             const std::string text = c.line.substr(9, c.line.find_first_of(":\n", 9) - 9);
             EXPECT_NE(s.PipedOutput().find("\r\n" + text + " in module IMGLOOK  at address"),
                       std::string::npos)
@@ -170,7 +175,7 @@ TEST_F(TerminalRun, LinesForAStandardErrorAtTheTerminalComeAfterTheRun) {
                   "imglook: IMGLOOK_MODE: unknown mode, using header\r\n"},
              Case{"a snapshot that cannot be written",
                   {"IMGLOOK_SNAPSHOT=no/such/snap.png"},
-                  1,
+                  4,
                   "imglook: cannot write snapshot no/such/snap.png: No such file or "
                   "directory\r\n"},
          }) {
@@ -204,7 +209,8 @@ TEST_F(TerminalRun, RedirectedOutputStillShowsTheScreen) {
 
 TEST_F(TerminalRun, BothStreamsRedirectedLeaveTheTerminalAlone) {
     // A script at a terminal: `imglook F.PCX </dev/null | grep Reso`, or keys
-    // from a file. The run is headless and writes nothing to that terminal.
+    // from a file. The run is headless and draws nothing on that terminal:
+    // all it gets is the line on standard error, where the run has one.
     dir_.Write("keys", std::string("ab"));
     struct Case {
         const char* what;
@@ -212,12 +218,15 @@ TEST_F(TerminalRun, BothStreamsRedirectedLeaveTheTerminalAlone) {
         bool keysFromFile;   // else /dev/null
         std::string output;  // how standard output begins
         int status;
+        std::string line = "";  // standard error's, with the snapshot's name for NAME
     };
     const Case cases[] = {
-        {"report, input at its end", "card.pcx", false, "File: CARD.PCX\r\n", 0},
+        {"report, input at its end", "card.pcx", false, "File: CARD.PCX\r\n", 4,
+         "imglook: cannot write snapshot NAME: the run ended before the picture\r\n"},
         {"report and picture", "card.pcx", true, "File: CARD.PCX\r\n", 0},
-        {"not a PCX file", "notpcx.pcx", true, "This is not a PCX file!\r\n", 0},
-        {"failure", "missing.pcx", true, "\r\nFile not found in module IMGLOOK ", 1},
+        {"not a PCX file", "notpcx.pcx", true, "This is not a PCX file!\r\n", 2},
+        {"failure", "missing.pcx", true, "\r\nFile not found in module IMGLOOK ", 1,
+         "imglook: File not found: missing.pcx (No such file or directory)\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -232,7 +241,11 @@ TEST_F(TerminalRun, BothStreamsRedirectedLeaveTheTerminalAlone) {
         o.extraEnv = {"IMGLOOK_SNAPSHOT=" + snapshot};
         PtySession s(o);
         EXPECT_EQ(ExitCode(s.Wait()), c.status);
-        EXPECT_EQ(s.Screen(), "") << "nothing reaches the terminal";
+        std::string line = c.line;
+        if (const size_t name = line.find("NAME"); name != std::string::npos) {
+            line.replace(name, 4, snapshot);
+        }
+        EXPECT_EQ(s.Screen(), line) << "nothing else reaches the terminal";
         EXPECT_TRUE(s.PipedOutput().starts_with(c.output)) << s.PipedOutput();
         EXPECT_EQ(std::filesystem::exists(snapshot), std::string(c.what) == "report and picture")
             << "the picture is made in memory all the same";

@@ -66,6 +66,13 @@ static_assert(
     }(),
     "kCatalogue: each failure code once, with a text");
 
+// The name as given: the command tail without its leading blanks.
+std::string_view GivenName() {
+    std::string_view name = CommandLine();
+    name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
+    return name;
+}
+
 void Pause(long nanoseconds) {
     timespec left{0, nanoseconds};
     while (nanosleep(&left, &left) != 0) {
@@ -139,20 +146,23 @@ std::string ErrorLine(FailureCode code, std::string_view name, int systemError, 
 
 void RaiseFailure(FailureCode code, CallSite site, int systemError) {
     FailureState& f = Failures();
-    if (f.ending) throw RunEnded{1};
+    const int status = ExitStatusOf(RunOutcome::Failure);
+    if (f.ending) throw RunEnded{status};
     f.code = static_cast<uint8_t>(code);
     FlushOutput();
     WriteDirect(FailureReport(code, site));
     FlushOutput();
-    const TerminalSession& session = Session();
-    if (!session.errorsAreTerminal) {
-        std::string_view name = CommandLine();
-        name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
-        OutputChannel& errors = RunOutputs().errors;
-        ChannelWrite(errors, ErrorLine(code, name, systemError, session.utf8Terminal));
-        ChannelFlush(errors);
+    TellUser(ErrorLine(code, GivenName(), systemError, Session().utf8Terminal));
+    EndSequence(status);
+}
+
+void EndRefused(RunOutcome outcome, std::string_view text) {
+    if (!Session().errorsAreTerminal && !Failures().ending) {
+        if (text.ends_with('.') || text.ends_with('!')) text.remove_suffix(1);
+        TellUser("imglook: " + std::string(text) + ": " +
+                 PrintableText(GivenName(), Session().utf8Terminal) + "\n");
     }
-    EndSequence(1);
+    EndSequence(ExitStatusOf(outcome));
 }
 
 void NoteAfterRun(std::string_view text) {
@@ -166,11 +176,11 @@ void NoteAfterRun(std::string_view text) {
 }
 
 void EndRun() {
-    EndSequence(0);
+    EndSequence(ExitStatusOf(RunOutcome::Shown));
 }
 
 void EndAfterLostOutput() {
-    EndSequence(1);
+    EndSequence(ExitStatusOf(RunOutcome::Failure));
 }
 
 }  // namespace imglook

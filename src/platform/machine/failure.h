@@ -1,11 +1,13 @@
-// Failure codes and their texts, the failure report, and the two ways a run
-// ends: RaiseFailure after a failed operation, EndRun normally.
+// Failure codes and their texts, the failure report, and the ways a run ends:
+// RaiseFailure after a failed operation, EndRefused after a refused file,
+// EndRun normally; each with its outcome's exit status (run_outcome.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/machine/run_outcome.h"
 #include "platform/util/call_site.h"
 
 namespace imglook {
@@ -64,9 +66,9 @@ struct RunEnded {
 std::string ErrorLine(FailureCode code, std::string_view name, int systemError, bool utf8Terminal);
 
 // Reports the failure, lets a user at the terminal read it, and ends the run
-// with exit status 1. systemError is the error number behind the failure, 0
-// when the system gave none. When standard error is not a terminal, the
-// failure's ErrorLine also goes there.
+// with the failure's exit status. systemError is the error number behind the
+// failure, 0 when the system gave none. The failure's ErrorLine also goes to
+// standard error; when that is the terminal, once the terminal is restored.
 [[noreturn]] void RaiseFailure(FailureCode code, CallSite site, int systemError = 0);
 
 // Keeps a note for standard error, written once the run has ended and the
@@ -74,11 +76,18 @@ std::string ErrorLine(FailureCode code, std::string_view name, int systemError, 
 // given (controls masked as in ErrorLine). An empty text adds nothing.
 void NoteAfterRun(std::string_view text);
 
-// Ends the run normally, with exit status 0.
+// Ends the run after the program has refused the file with text on the
+// screen ("This is not a PCX file!"), with the outcome's exit status
+// (NotPcxFile or CannotDisplay). A standard error that is not the terminal
+// also gets "imglook: TEXT: NAME", the text without its closing stop and the
+// name as given; at the terminal the screen still shows the text.
+[[noreturn]] void EndRefused(RunOutcome outcome, std::string_view text);
+
+// Ends the run normally, with the exit status of a picture shown.
 [[noreturn]] void EndRun();
 
 // Ends the run without a word when the terminal or standard output has gone
-// away, with exit status 1.
+// away, with the failure's exit status.
 [[noreturn]] void EndAfterLostOutput();
 
 }  // namespace imglook

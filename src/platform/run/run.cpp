@@ -20,6 +20,7 @@
 #include "platform/run/program.h"
 #include "platform/run/settings.h"
 #include "platform/screen/known_terminals.h"
+#include "platform/util/utf8.h"
 
 namespace imglook {
 namespace {
@@ -187,7 +188,22 @@ int RunProgram(const RunSetup& setup, void (*entry)()) {
     } catch (const RunEnded& ended) {
         status = ended.status;
     }
-    if (p.presenter.snapshotFailed) status = 1;
+    // A snapshot asked for and not written has its own status where the run
+    // would have ended well, and a line where none has said why.
+    const PresenterState& presenter = p.presenter;
+    if (!presenter.snapshotPath.empty() && !presenter.snapshotWritten &&
+        status == ExitStatusOf(RunOutcome::Shown)) {
+        status = ExitStatusOf(RunOutcome::SnapshotNotWritten);
+        if (!presenter.snapshotFailed) {
+            const std::string line = "imglook: cannot write snapshot " +
+                                     PrintableText(presenter.snapshotPath, setup.utf8Terminal) +
+                                     ": the run ended before the picture\n";
+            if (setup.errorsAreTerminal)
+                p.outputs.heldErrors += line;
+            else
+                WriteAll(setup.stderrFd, line, 0);
+        }
+    }
     RestoreTerminal();
     if (setup.ownsTerminalFd) close(setup.terminalFd);
     if (setup.errorsAreTerminal) {
@@ -198,7 +214,9 @@ int RunProgram(const RunSetup& setup, void (*entry)()) {
 }
 
 int Main(int argc, const char* const* argv, void (*entry)()) {
-    if (argc == 2 && std::string_view(argv[1]) == "--help") return PrintAndExit(UsageText());
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        return PrintAndExit(UsageText());
+    }
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
         return PrintAndExit("imglook " IMGLOOK_VERSION "\n");
     }

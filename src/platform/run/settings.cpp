@@ -33,10 +33,14 @@ std::string UsageText() {
     std::string text =
         "Usage: imglook FILE\n"
         "Show the header of a 16-colour PCX file, then, after a key, the picture in\n"
-        "the terminal as an EGA/VGA PC showed it. See imglook(1).\n"
+        "the terminal as an EGA/VGA PC showed it.\n"
+        "A run takes one file (the whole command line is its name) and waits for two\n"
+        "keys: one after the report, one after the picture. Standard input that ends\n"
+        "(</dev/null, a pipe) ends the run at the next wait: before the picture when\n"
+        "it ends at the first. See imglook(1), or in the source man -l docs/imglook.1.\n"
         "\n"
-        "  --help     show this text and exit\n"
-        "  --version  show the version and exit\n"
+        "  -h, --help  show this text and exit\n"
+        "  --version   show the version and exit\n"
         "\n"
         "Environment:\n";
     for (const EnvironmentSetting& e : kEnvironmentSettings) {

@@ -1,6 +1,6 @@
-// The settings a run takes from the environment and the exit statuses it
-// ends with, as --help, the manual and the README describe them (a test
-// holds them to it), and the help text made from them.
+// The settings a run takes from the environment, as --help, the manual and
+// the README describe them (a test holds them to it), and the help text made
+// from them and the exit statuses (run_outcome.h).
 #pragma once
 
 #include <array>
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/machine/mode_choice_names.h"
+#include "platform/machine/run_outcome.h"
 #include "platform/screen/display_forms.h"
 
 namespace imglook {
@@ -29,19 +30,6 @@ inline constexpr std::array<EnvironmentSetting, 4> kEnvironmentSettings{{
      "tell it: GNU screen or mosh inside GNOME Terminal or xfce4-terminal, qterminal "
      "(IMGLOOK_CELL=10x23 where their font has cells of 10x23 pixels)"},
     {"IMGLOOK_SNAPSHOT", "", "also write the graphics screen to this PNG file"},
-}};
-
-struct ExitStatusMeaning {
-    int status;
-    std::string_view meaning;
-};
-inline constexpr std::array<ExitStatusMeaning, 2> kExitStatuses{{
-    {0,
-     "the run ended normally, also after \"This is not a PCX file!\" or \"This file can not "
-     "be displayed.\""},
-    {1,
-     "a failure was reported, or the snapshot, the terminal or standard output could not be "
-     "written"},
 }};
 
 // What --help prints.

@@ -278,7 +278,9 @@ void TakeSnapshot(PresenterState& s) {
         s.snapshotFailed = true;
         TellUser("imglook: cannot write snapshot " +
                  PrintableText(s.snapshotPath, Session().utf8Terminal) + ": " + reason + "\n");
+        return;
     }
+    s.snapshotWritten = true;
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ struct PresenterState {
     bool resizePending = false;                       // the picture waits for the size to settle
     std::string snapshotPath;                         // IMGLOOK_SNAPSHOT; empty for none
     bool snapshotTaken = false;
-    bool snapshotFailed = false;
+    bool snapshotFailed = false;  // it could not be written, and the user was told
+    bool snapshotWritten = false;
     bool noPictureTold = false;    // the line in place of the picture has been written
     bool alternateScreen = false;  // the terminal shows its alternate screen
     bool erasePending = false;     // a picture whose form has an erase stands on it
