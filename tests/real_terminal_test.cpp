@@ -131,14 +131,18 @@ void ExpectPictureWhole(const Judgement& j, const TerminalRow& row, double cellW
         EXPECT_GE(j.pixelMatch, 0.97) << when << ": the snapshot, scaled nearest-neighbour";
     } else {
         EXPECT_LE(j.cellError, row.cellTolerance) << when << ": the snapshot, averaged per cell";
+        EXPECT_GT(j.edgePixels, 0) << when << ": cells of one colour amid it to look at";
+        // A cell of two colours may still show a glyph's edge (st: below its
+        // upper half); a cell of one colour never does.
+        EXPECT_LE(j.streaks, 0.01) << when << ": no streak along a cell's edge";
     }
     std::printf(
         "[ MEASURED ] %s %s: box %dx%d at %d,%d aspect %.4f edges %.2f %.2f %.2f %.2f "
-        "off-centre %d,%d surround not black %.4f %s %.4f\n",
+        "off-centre %d,%d surround not black %.4f %s %.4f streaks %.4f of %ld pixels\n",
         row.name, when.c_str(), j.box.Width(), j.box.Height(), j.box.left, j.box.top, j.aspect,
         j.edges[0], j.edges[1], j.edges[2], j.edges[3], j.offCentreX, j.offCentreY,
         j.surroundNotBlack, row.shown == Shown::Pixels ? "pixels matching" : "mean cell error",
-        row.shown == Shown::Pixels ? j.pixelMatch : j.cellError);
+        row.shown == Shown::Pixels ? j.pixelMatch : j.cellError, j.streaks, j.edgePixels);
 }
 
 TEST_P(RealTerminal, ShowsThePictureWholeThenRestores) {
@@ -383,11 +387,13 @@ INSTANTIATE_TEST_SUITE_P(
                     kSoftwareGl,
                     20,
                     2},
-        // st draws a full block's glyph short of its cell: cells of one
-        // colour are spaces, so no streak of the background shows.
+        // st with a font of 13 pixels draws a full block's glyph short of
+        // its cell: cells of one colour are spaces, so no streak of the
+        // background shows.
         TerminalRow{"st",
                     "stterm",
-                    {"stterm", "-g", "{columns}x{rows}+0+0", "-e", "{run}"},
+                    {"stterm", "-f", "DejaVu Sans Mono:pixelsize=13", "-g", "{columns}x{rows}+0+0",
+                     "-e", "{run}"},
                     80,
                     24,
                     Shown::Symbols,

@@ -202,6 +202,52 @@ Judgement Judge(const RgbImage& shot, const RgbImage& snap, const Rect& window, 
             }
         }
         j.cellError = total / (columns * rows);
+        // Streaks: in a cell whose part of the snapshot is one colour, with the
+        // cells above and below of that colour too, the pixels of its top and
+        // bottom rows that differ from those a quarter of the cell further in
+        // (where a glyph that falls short of its cell leaves the background
+        // showing); a few pixels in from its sides, where the cells' bounds
+        // may be a pixel out.
+        const auto colourOf = [&](int r, int c, Colour& colour) {
+            if (r < 0 || r >= rows) return false;
+            const uint8_t* first = Pixel(snap, c * snap.width / columns, r * snap.height / rows);
+            for (int y = r * snap.height / rows; y < (r + 1) * snap.height / rows; ++y) {
+                for (int x = c * snap.width / columns; x < (c + 1) * snap.width / columns; ++x) {
+                    const uint8_t* p = Pixel(snap, x, y);
+                    if (p[0] != first[0] || p[1] != first[1] || p[2] != first[2]) return false;
+                }
+            }
+            colour = {double(first[0]), double(first[1]), double(first[2])};
+            return true;
+        };
+        const auto same = [](const Colour& x, const Colour& y) {
+            return x.red == y.red && x.green == y.green && x.blue == y.blue;
+        };
+        const auto apart = [](const uint8_t* p, const uint8_t* q) {
+            return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]) > 60;
+        };
+        const int inset = std::max(1, static_cast<int>(cellWidth) / 4);
+        long pixels = 0, dark = 0;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                Colour above, here, below;
+                if (!colourOf(r, c, here) || !colourOf(r - 1, c, above) ||
+                    !colourOf(r + 1, c, below) || !same(above, here) || !same(here, below)) {
+                    continue;
+                }
+                const int y0 = b.top + r * b.Height() / rows;
+                const int y1 = b.top + (r + 1) * b.Height() / rows - 1;
+                const int quarter = std::max(1, (y1 - y0 + 1) / 4);
+                for (int x = b.left + c * b.Width() / columns + inset;
+                     x < b.left + (c + 1) * b.Width() / columns - inset; ++x) {
+                    pixels += 2;
+                    dark += apart(Pixel(shot, x, y0), Pixel(shot, x, y0 + quarter));
+                    dark += apart(Pixel(shot, x, y1), Pixel(shot, x, y1 - quarter));
+                }
+            }
+        }
+        j.edgePixels = pixels;
+        j.streaks = pixels == 0 ? 0 : static_cast<double>(dark) / static_cast<double>(pixels);
     }
     return j;
 }

@@ -90,6 +90,11 @@ struct Judgement {
     double surroundNotBlack = 0;  // share of the surround's pixels that are not black
     double pixelMatch = 0;        // pixel forms: share of the box's pixels as the snapshot's
     double cellError = 0;         // symbols: mean RGB distance of a cell from the snapshot's
+    // Symbols: the share of the edge pixels of cells of one colour amid that
+    // colour that differ from the cell further in (a streak where a glyph
+    // falls short of its cell), and how many pixels that share is of.
+    double streaks = 0;
+    long edgePixels = 0;
 };
 
 struct Colour {

@@ -20,8 +20,17 @@ constexpr float kChromaLostWeight = 4, kChromaGainedWeight = 1;
 // colour. The nearest colour keeps to the kind of the colour matched.
 constexpr float kGreyChroma = 0.02F, kColourChroma = 0.04F;
 // How much the mean colour of a cell counts beside its four quadrants: with
-// it a cell of a colour between two of the palette's mixes both.
+// it a cell of a colour between two of the palette's mixes both. A mean
+// nearer than about a just noticeable difference (in OKLab distance) costs
+// nothing, so that a colour the palette nearly has stays one colour rather
+// than a texture.
 constexpr float kMeanWeight = 12;
+constexpr float kUnnoticed = 0.015F;
+
+float MeanCost(const Perceived& wanted, const Perceived& shown) {
+    const float off = std::max(std::sqrt(PerceivedDistance2(wanted, shown)) - kUnnoticed, 0.0F);
+    return kMeanWeight * off * off;
+}
 
 constexpr std::array<Rgb, 16> kXtermNamed{{{0, 0, 0},
                                            {205, 0, 0},
@@ -314,12 +323,11 @@ CellChoice ChooseCell(const std::array<Rgb, 4>& quadrants, CellMatch& match, Cel
         for (size_t i = 0; i < fronts.count; ++i) {
             const Perceived& f = foreground.looks[fronts.positions[i]];
             std::array<float, 5> meanCost{};
-            meanCost[0] = kMeanWeight * PerceivedDistance2(meanLook, b);
-            meanCost[4] = kMeanWeight * PerceivedDistance2(meanLook, f);
+            meanCost[0] = MeanCost(meanLook, b);
+            meanCost[4] = MeanCost(meanLook, f);
             for (int k = 1; k < 4; ++k) {
                 meanCost[static_cast<size_t>(k)] =
-                    kMeanWeight * PerceivedDistance2(meanLook, MixLook(match, fronts.positions[i],
-                                                                       backs.positions[j], k));
+                    MeanCost(meanLook, MixLook(match, fronts.positions[i], backs.positions[j], k));
             }
             for (unsigned split = 0; split < 16; ++split) {
                 if ((splits >> split & 1) == 0) continue;

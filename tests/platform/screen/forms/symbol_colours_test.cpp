@@ -59,10 +59,10 @@ TEST(SymbolColours, NearThePictureByCellAndByHue) {
         {"card, 256 colours", Card(480), SymbolColours::Indexed256, 7, 10, 2},
         {"card, 16 colours", Card(480), SymbolColours::Indexed16, 30, 36, 5},
         {"dithered photo, 256 colours", WithColours(DitheredPhoto(480), PhotoColorMap()),
-         SymbolColours::Indexed256, 22, 45, 6},
+         SymbolColours::Indexed256, 26, 45, 6},
         {"dithered photo, 16 colours", WithColours(DitheredPhoto(480), PhotoColorMap()),
          SymbolColours::Indexed16, 52, 100, 18},
-        {"plasma, 256 colours", plasma, SymbolColours::Indexed256, 18, 40, 8},
+        {"plasma, 256 colours", plasma, SymbolColours::Indexed256, 20, 40, 8},
         {"plasma, 16 colours", plasma, SymbolColours::Indexed16, 48, 100, 28},
     };
     for (const Case& c : cases) {

@@ -41,7 +41,7 @@ TEST(Symbols, FillTheBoxNearThePicture) {
         // In the indexed colours a cell may mix two colours for one between
         // them: nearer by cell, less near by quarter.
         {"photo, 256 colours", WithColours(DitheredPhoto(480), PhotoColorMap()),
-         SymbolColours::Indexed256, 22, 45},
+         SymbolColours::Indexed256, 26, 45},
         {"card, 16 colours", Card(480), SymbolColours::Indexed16, 30, 36},
     };
     for (const Case& c : cases) {
@@ -178,16 +178,16 @@ TEST(Symbols, CellsTakeTheNearestSplitInTheTerminalsColours) {
                   Pixels(2, {kRed, kRed, kBlue, kBlue}),
                   SymbolColours::Indexed256,
                   {3, 160, 21}},
-             // A colour between the palette's: the nearest mixed with another
-             // in the cell, nearer in the mean than either alone.
              Case{"uniform in 256 colours",
                   Uniform({109, 142, 202}),
                   SymbolColours::Indexed256,
-                  {1, 103, 68}},
+                  {0, 68, 68}},
+             // A colour far between the palette's: the nearest mixed with
+             // another in the cell, nearer in the mean than either alone.
              Case{"uniform in 16 colours",
                   Uniform({109, 142, 202}),
                   SymbolColours::Indexed16,
-                  {3, 6, 12}},
+                  {3, 8, 12}},
              Case{"uniform, in the palette",
                   Uniform({0, 95, 175}),
                   SymbolColours::Indexed256,
