@@ -138,8 +138,9 @@ TEST(FitDecoder, EveryLayoutRunLengthEncodedAndRaw) {
         for (auto& line : picture) {
             line.resize(perPixel * static_cast<size_t>(c.width));
             for (size_t i = 0; i < line.size(); ++i) {
-                line[i] = i > 0 && random() % 3 == 0 ? line[i - 1]
-                                                     : static_cast<uint8_t>(random() % colours);
+                line[i] = i > 0 && random() % 3 == 0
+                              ? line[i - 1]
+                              : static_cast<uint8_t>(random() % static_cast<unsigned>(colours));
             }
             const std::vector<uint8_t> packed = PackLine(row, line, c.bytesPerLine);
             Encode(packed, encoded);
@@ -159,7 +160,7 @@ TEST(FitDecoder, EveryLayoutRunLengthEncodedAndRaw) {
                 for (size_t x = 0; x < perPixel * static_cast<size_t>(m.width); ++x) {
                     const bool inside = y < c.height && x < picture[0].size();
                     const uint8_t want = inside ? picture[static_cast<size_t>(y)][x] : 0;
-                    const uint8_t got = s.pixels[static_cast<size_t>(y) * perPixel * m.width + x];
+                    const uint8_t got = s.pixels[static_cast<size_t>(y * m.width) * perPixel + x];
                     if (got != want && ++wrong <= 3) {
                         ADD_FAILURE()
                             << "at " << x << "," << y << ": " << int{got} << " not " << int{want};

@@ -207,8 +207,9 @@ TEST(FitFiles, EachEncodersLayoutShowsWhatAnIndependentDecoderReads) {
         int mismatches = 0;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                const size_t at = 3 * (static_cast<size_t>(y) * c.width + x);
-                const size_t got = 3 * (static_cast<size_t>(y) * c.modeWidth + x);
+                const size_t at = 3 * (static_cast<size_t>(y * c.width) + static_cast<size_t>(x));
+                const size_t got =
+                    3 * (static_cast<size_t>(y * c.modeWidth) + static_cast<size_t>(x));
                 for (size_t k = 0; k < 3; ++k) {
                     const uint8_t want = ShownChannel(c.shown, expected.rgb[at + k]);
                     if (shown.rgb[got + k] != want && ++mismatches <= 3) {
