@@ -121,6 +121,35 @@ TEST_F(PictureAtTerminal, ATerminalThatNeverAnswersGetsSymbols) {
     ExpectTerminalAsFound(s);
 }
 
+// Sixel covers the last column and row of its box only in part: every cell,
+// the box's too, is painted black before the picture, so that no sliver of
+// the terminal's own background shows beside it.
+TEST_F(PictureAtTerminal, SixelsCellsPaintedBlackFirst) {
+    PtyOptions o = Options({"card.pcx"});
+    o.extraEnv = {"TERM=xterm", "IMGLOOK_DISPLAY=sixel"};
+    o.pixelWidth = 80 * 7;  // cells of 7x15 pixels, which the picture's width does not fill
+    o.pixelHeight = 25 * 15;
+    PtySession s(o);
+    ASSERT_TRUE(s.WaitFor(kReportPrompt));
+    s.Send("k");
+    ASSERT_TRUE(s.WaitFor(kQueryEnd));
+    s.Send("\x1b[?1;0;16S\x1b[?62;4c");
+    ASSERT_TRUE(s.WaitFor("\x1b\\", 5000)) << "the sixel picture";
+    const std::string screen = s.Screen();
+    const size_t picture = screen.find("\x1bP");
+    ASSERT_NE(picture, std::string::npos);
+    const size_t black = screen.rfind("\x1b[0;40", picture);
+    ASSERT_NE(black, std::string::npos);
+    const std::string before = screen.substr(black, picture - black);
+    const std::string blanks(80, ' ');
+    for (int row = 0; row < 25; ++row) {
+        EXPECT_NE(before.find(CursorTo(row, 0) + blanks), std::string::npos)
+            << "row " << row + 1 << " painted black, its whole width";
+    }
+    s.Send("#");
+    EXPECT_EQ(ExitCode(s.Wait()), 0);
+}
+
 TEST_F(PictureAtTerminal, ResizeRedrawsToTheNewSize) {
     PtyOptions o = Options({"card.pcx"});
     o.extraEnv = {"IMGLOOK_DISPLAY=symbols", "COLORTERM=truecolor"};

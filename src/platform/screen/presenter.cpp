@@ -21,6 +21,7 @@
 #include "platform/os/signals.h"
 #include "platform/os/terminal_settings.h"
 #include "platform/os/write_all.h"
+#include "platform/screen/console_font.h"
 #include "platform/screen/forms/png.h"
 #include "platform/screen/forms/terminal_colours.h"
 #include "platform/screen/known_terminals.h"
@@ -135,6 +136,9 @@ void ChooseForm(PresenterState& s) {
     if (query) replies = QueryTerminal(cellSizeNeeded);
     std::tie(s.cellWidth, s.cellHeight) = RepliedCellSize(replies);
     s.usualCell = UsualCell(s.environment, replies);
+    if (LinuxConsole(s.environment)) {
+        s.consoleHalfBlocks = ConsoleHasHalfBlocks(RunOutputs().terminal.fd);
+    }
     s.maxGraphicWidth = replies.maxGraphicWidth;
     s.maxGraphicHeight = replies.maxGraphicHeight;
     s.version = replies.version;
@@ -163,10 +167,12 @@ TerminalGeometry CurrentGeometry(PresenterState& s) {
 
 // The glyphs the terminal shows: spaces alone where it does not take UTF-8
 // (every block symbol's bytes hold a C1 control there), the half blocks at
-// the Linux console, else the quadrant symbols.
+// the Linux console where its font has them (else spaces), else the quadrant
+// symbols.
 SymbolGlyphs TerminalGlyphs(const PresenterState& s) {
     if (!Session().utf8Terminal) return SymbolGlyphs::Spaces;
-    return LinuxConsole(s.environment) ? SymbolGlyphs::Halves : SymbolGlyphs::Quadrants;
+    if (!LinuxConsole(s.environment)) return SymbolGlyphs::Quadrants;
+    return s.consoleHalfBlocks ? SymbolGlyphs::Halves : SymbolGlyphs::Spaces;
 }
 
 // Black spaces on every cell around the box (and within it, for a form whose

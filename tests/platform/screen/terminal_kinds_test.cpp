@@ -1,7 +1,9 @@
 // The cell size from IMGLOOK_CELL and what else tells it, and whole runs at
 // the terminals that take less than most: the Linux console, a dumb terminal,
 // and a terminal in an 8-bit locale, each judged by the bytes it is sent.
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 
 #include "pcx_writer.h"
 #include "platform/screen/cell_size.h"
+#include "platform/screen/console_font.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
 
@@ -76,6 +79,32 @@ TEST(CellSize, SettledInOrder) {
          }) {
         EXPECT_EQ(SettledCell(c.setting, c.told, c.usual), c.cell) << c.what;
     }
+}
+
+TEST(ConsoleFont, HalfBlocksWhereTheFontHasThemAll) {
+    const std::vector<ConsoleGlyph> all{{0x2580, 223}, {0x2584, 220}, {0x2588, 219},
+                                        {0x258C, 221}, {0x2590, 222}, {0x41, 65}};
+    struct Case {
+        const char* what;
+        std::vector<ConsoleGlyph> map;
+        bool halves;
+    };
+    std::vector<ConsoleGlyph> noRight = all;
+    noRight.erase(noRight.begin() + 4);
+    for (const Case& c : {
+             Case{"a font with all five", all, true},
+             Case{"one of them missing", noRight, false},
+             Case{"Latin letters alone", {{0x41, 65}, {0x42, 66}}, false},
+             Case{"an empty map", {}, false},
+         }) {
+        EXPECT_EQ(HasHalfBlocks(c.map), c.halves) << c.what;
+    }
+    // A terminal that is no console (TERM=linux over ssh) is taken to have
+    // them, as the console's usual fonts do.
+    const int fd = open("/dev/null", O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(ConsoleHasHalfBlocks(fd));
+    close(fd);
 }
 
 // The SGR parameters of every colour sequence in the stream.
