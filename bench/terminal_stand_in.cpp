@@ -125,7 +125,9 @@ struct Session {
     std::string reply;  // answers not yet sent
     Clock::time_point replyAt;
     size_t scanned = 0;      // how far seen has been searched for queries
-    Clock::time_point last;  // when the last byte was read
+    Clock::time_point last;   // when the last byte was read
+    Clock::time_point first;  // when the first byte since `fresh` was set was read
+    bool fresh = false;
     int schedstat = -1;      // the program's /proc/PID/schedstat, open
 };
 
@@ -192,6 +194,8 @@ bool ReadUntilQuiet(Session& s, int quietMs = kQuietMs) {
         const ssize_t n = read(s.pty.master, buffer, sizeof buffer);
         if (n > 0) {
             s.last = Clock::now();
+            if (s.fresh) s.first = s.last;
+            s.fresh = false;
             s.seen.append(buffer, static_cast<size_t>(n));
             Answer(s);
             continue;
@@ -343,7 +347,7 @@ int main(int argc, char** argv) {
     }
     Send(s, "a");
     ReadUntilQuiet(s, 300);
-    std::vector<double> walls, cpus, floors;
+    std::vector<double> walls, cpus, floors, firsts;
     size_t bytes = 0;
     for (int round = 0; round < rounds; ++round) {
         // The CPU that waiting costs, taken out of the frame's: what the
@@ -355,6 +359,7 @@ int main(int argc, char** argv) {
         const size_t from = s.seen.size();
         const long cpu = CpuNs(s);
         const Clock::time_point start = Clock::now();
+        s.fresh = true;
         if (measure == "resize") {
             const int grow = round % 2 == 0 ? 1 : 0;  // each round a size other than the last
             const winsize next = WindowOf(columns + grow, rows + grow);
@@ -365,6 +370,7 @@ int main(int argc, char** argv) {
         ReadUntilQuiet(s);
         const double waited = idlePerMs * Ms(Clock::now() - s.last);
         walls.push_back(Ms(s.last - start));
+        firsts.push_back(Ms(s.first - start));
         cpus.push_back((static_cast<double>(CpuNs(s) - cpu) - waited) / 1e6);
         bytes = s.seen.size() - from;
         if (measure == "frame") {
@@ -376,7 +382,8 @@ int main(int argc, char** argv) {
         }
     }
     if (measure == "frame") {
-        std::printf("%.3f %.3f %.3f %zu\n", Median(walls), Median(cpus), Median(floors), bytes);
+        std::printf("%.3f %.3f %.3f %zu %.3f\n", Median(walls), Median(cpus), Median(floors), bytes,
+                    Median(firsts));
     } else {
         std::printf("%.2f\n", Median(walls));
     }

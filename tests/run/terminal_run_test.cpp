@@ -297,6 +297,47 @@ TEST_F(TerminalRun, OneKeyEndsOneWait) {
     }
 }
 
+// The context switches of a process so far: each time it slept or was put off.
+long ContextSwitches(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    long total = 0;
+    for (std::string line; std::getline(status, line);) {
+        if (line.find("ctxt_switches:") != std::string::npos) {
+            total += std::stol(line.substr(line.find(':') + 1));
+        }
+    }
+    return total;
+}
+
+TEST_F(TerminalRun, KeyWaitsSleepUntilSomethingHappens) {
+    // Blocked until a key, a signal or a real deadline: not woken while
+    // nothing happens, at the report, at the picture and at the failure
+    // prompt alike (a periodic poll of 10 ms would wake it 30 times here).
+    struct Case {
+        const char* what;
+        const char* file;
+        std::vector<std::string> waits;  // what each wait is known by
+    };
+    const Case cases[] = {
+        {"the report and the picture", "card.pcx", {kReportPrompt, kPictureEnd80x25}},
+        {"the failure prompt", "missing.pcx", {kFailurePrompt}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PtySession s(Symbols({c.file}));
+        for (const std::string& wait : c.waits) {
+            SCOPED_TRACE(wait);
+            ASSERT_TRUE(s.WaitFor(wait)) << s.Screen();
+            s.ReadFor(300);  // the wait under way, the prompt's pause over
+            const long before = ContextSwitches(s.pid());
+            s.ReadFor(300);
+            EXPECT_LE(ContextSwitches(s.pid()) - before, 1) << "woken while nothing happened";
+            s.Send("k");
+        }
+        EXPECT_NE(s.Wait(), -1);
+    }
+}
+
 TEST_F(TerminalRun, FileGoneBeforeTheDisplay) {
     PtySession s(Options({"card.pcx"}));
     ASSERT_TRUE(s.WaitFor(kReportPrompt));

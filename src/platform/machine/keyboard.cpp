@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <span>
 #include <utility>
 
 #include "platform/machine/failure.h"
@@ -17,44 +19,58 @@
 #include "platform/os/output_channel.h"
 #include "platform/os/terminal_replies.h"
 #include "platform/os/terminal_settings.h"
+#include "platform/os/wait.h"
 #include "platform/util/utf8.h"
 
 namespace imglook {
 namespace {
 
-constexpr int kPollMs = 10;          // how long PollKey waits before answering "no key"
-constexpr int kSequenceGapMs = 100;  // how long the rest of an escape sequence may take
-constexpr int kReplyGapMs = 500;     // how long the rest of a reply may take, as the query's cap
+// How long the rest of an escape sequence may take, and the rest of a reply
+// (as the query's cap).
+constexpr std::chrono::milliseconds kSequenceGap{100}, kReplyGap{500};
 
 [[noreturn]] void EndOfInput() {
     EndRun();
 }
 
-// Reads what the terminal has into the pending bytes; waits up to timeoutMs.
-// False when it has gone away.
-bool FillFromTerminal(KeyboardState& k, int timeoutMs) {
-    std::string bytes;
-    const KeyboardRead read = ReadKeyboard(bytes, timeoutMs);
-    k.pending.insert(k.pending.end(), bytes.begin(), bytes.end());
-    return read != KeyboardRead::Gone;
+WaitClock::time_point LastByteAt(const KeyboardState& k) {
+    return WaitClock::time_point(std::chrono::nanoseconds(k.lastByteNs));
 }
 
-// The next key from the terminal, or the empty text. False when it has gone away.
-bool TerminalKey(KeyboardState& k, int timeoutMs, std::string& key) {
-    if (k.pending.empty() && !FillFromTerminal(k, timeoutMs)) return false;
-    DecodedKey decoded = DecodeKey(k.pending, false);
-    const auto gap = [&k] { return ReplyBegun(TextOf(k.pending)) ? kReplyGapMs : kSequenceGapMs; };
-    for (int waited = 0; decoded.consumed == 0 && !k.pending.empty() && waited < gap();
-         waited += kPollMs) {
-        const size_t before = k.pending.size();
-        if (!FillFromTerminal(k, kPollMs)) return false;
-        if (k.pending.size() != before) waited = 0;
-        decoded = DecodeKey(k.pending, false);
+// The next key from the terminal into key, waiting for it until the deadline
+// or a signal (key then empty: a signal or the screen wants the caller); a
+// reply to the query is dropped (key empty too). False when the terminal has
+// gone away.
+bool TerminalKey(KeyboardState& k, WaitClock::time_point deadline, std::string& key) {
+    key.clear();
+    while (true) {
+        // The rest of a sequence that has begun may come up to its gap after
+        // the last byte; then what came is taken as it is.
+        WaitClock::time_point until = deadline;
+        if (!k.pending.empty()) {
+            DecodedKey decoded = DecodeKey(k.pending, false);
+            const auto gap = ReplyBegun(TextOf(k.pending)) ? kReplyGap : kSequenceGap;
+            const bool cut = WaitClock::now() >= LastByteAt(k) + gap;
+            if (decoded.consumed == 0 && cut) decoded = DecodeKey(k.pending, true);
+            if (decoded.consumed > 0) {
+                k.pending.erase(k.pending.begin(),
+                                k.pending.begin() + static_cast<long>(decoded.consumed));
+                key = std::move(decoded.text);
+                return true;
+            }
+            until = std::min(until, LastByteAt(k) + gap);
+        }
+        pollfd fd{Session().keyboardFd, POLLIN, 0};
+        const WaitOutcome woken = WaitFor(std::span(&fd, 1), until);
+        if (woken == WaitOutcome::Ready) {
+            std::string bytes;
+            const KeyboardRead read = ReadKeyboard(bytes, 0);
+            if (read == KeyboardRead::Gone) return false;
+            KeepKeys(bytes);
+            continue;
+        }
+        if (woken == WaitOutcome::Signal || WaitClock::now() >= deadline) return true;
     }
-    if (decoded.consumed == 0) decoded = DecodeKey(k.pending, true);
-    k.pending.erase(k.pending.begin(), k.pending.begin() + static_cast<long>(decoded.consumed));
-    key = std::move(decoded.text);
-    return true;
 }
 
 // Redirected input that can never deliver a byte (opened for writing only, as
@@ -73,11 +89,11 @@ void RefuseUnreadableInput(int fd) {
     RaiseFailure(FailureCode::DeviceIOError, CallSite::KeyboardRead, error);
 }
 
-// One byte of redirected input: 1 when read, 0 when none is waiting, -1 at its end.
-int StreamByte(int fd, int timeoutMs, char& byte) {
+// One byte of redirected input, waited for until the deadline or a signal: 1
+// when read, 0 when none came, -1 at its end.
+int StreamByte(int fd, WaitClock::time_point deadline, char& byte) {
     pollfd p{fd, POLLIN, 0};
-    const int ready = poll(&p, 1, timeoutMs);
-    if (ready == 0 || (ready < 0 && errno == EINTR)) return 0;
+    if (WaitFor(std::span(&p, 1), deadline) != WaitOutcome::Ready) return 0;
     ssize_t n;
     do {
         n = read(fd, &byte, 1);
@@ -111,8 +127,12 @@ KeyboardRead ReadKeyboard(std::string& bytes, int timeoutMs) {
 }
 
 void KeepKeys(std::string_view bytes) {
-    std::vector<uint8_t>& pending = Keyboard().pending;
-    pending.insert(pending.end(), bytes.begin(), bytes.end());
+    if (bytes.empty()) return;
+    KeyboardState& k = Keyboard();
+    k.pending.insert(k.pending.end(), bytes.begin(), bytes.end());
+    k.lastByteNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(WaitClock::now().time_since_epoch())
+            .count();
 }
 
 std::string PollKey() {
@@ -122,7 +142,7 @@ std::string PollKey() {
     if (session.keyboardFd < 0) EndOfInput();
     if (session.keyboardIsTerminal) {
         std::string key;
-        if (!TerminalKey(Keyboard(), kPollMs, key)) EndOfInput();
+        if (!TerminalKey(Keyboard(), RedrawDue(), key)) EndOfInput();
         return key;
     }
     KeyboardState& k = Keyboard();
@@ -131,7 +151,7 @@ std::string PollKey() {
         RefuseUnreadableInput(session.keyboardFd);
     }
     char byte = 0;
-    const int got = StreamByte(session.keyboardFd, kPollMs, byte);
+    const int got = StreamByte(session.keyboardFd, RedrawDue(), byte);
     if (got < 0) EndOfInput();
     return got == 1 ? std::string(1, byte) : std::string();
 }
@@ -149,7 +169,7 @@ void AwaitPromptKey() {
         BeforeKeyWait();
         FlushOutput();
         if (!Session().keyboardIsTerminal) return;
-        if (!TerminalKey(Keyboard(), kPollMs, key)) return;
+        if (!TerminalKey(Keyboard(), RedrawDue(), key)) return;
     } while (key.empty());
 }
 

@@ -11,6 +11,7 @@ namespace imglook {
 
 struct KeyboardState {
     std::vector<uint8_t> pending;  // bytes read from the terminal, not yet a key
+    int64_t lastByteNs = 0;        // when the last of them came, on the wait's clock
     bool streamChecked = false;    // redirected input was looked at for whether it can be read
 };
 
@@ -28,8 +29,10 @@ KeyboardRead ReadKeyboard(std::string& bytes, int timeoutMs);
 // for the key waits, behind those already waiting.
 void KeepKeys(std::string_view bytes);
 
-// Takes one key if one is waiting (the empty text if none); nothing is echoed.
-// At the end of redirected input the run ends normally.
+// Takes one key; nothing is echoed. Waits for it without waking up, until a
+// signal or the screen's next drawing (a resize settled) needs the caller:
+// then, as for a reply to the query, the empty text. At the end of
+// redirected input the run ends normally.
 std::string PollKey();
 
 // Drops every key typed so far.

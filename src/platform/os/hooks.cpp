@@ -24,6 +24,10 @@ void BeforeKeyWait() {
     Call(gHooks.beforeKeyWait);
 }
 
+WaitClock::time_point RedrawDue() {
+    return gHooks.redrawDue != nullptr ? gHooks.redrawDue() : kNoDeadline;
+}
+
 void OutputLost() {
     Call(gHooks.outputLost);
 }

@@ -3,6 +3,8 @@
 // below never include the ones above.
 #pragma once
 
+#include "platform/os/wait.h"
+
 namespace imglook {
 
 struct RunHooks {
@@ -10,6 +12,9 @@ struct RunHooks {
     void (*modeSwitched)() = nullptr;
     // A key wait is about to begin: the terminal is brought up to date.
     void (*beforeKeyWait)() = nullptr;
+    // When the screen wants drawing again though no key comes (a resize
+    // settled): the key wait ends then. kNoDeadline when it does not.
+    WaitClock::time_point (*redrawDue)() = nullptr;
     // The terminal or standard output has gone: the run ends. Does not return.
     void (*outputLost)() = nullptr;
     // In a signal handler: the screen put back as found (picture removed,
@@ -25,6 +30,7 @@ void InstallRunHooks(const RunHooks& hooks);
 
 void ModeSwitched();
 void BeforeKeyWait();
+WaitClock::time_point RedrawDue();
 void OutputLost();
 void RestoreForSignal();
 void ResumeForSignal();

@@ -4,17 +4,27 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
+#include <time.h>
+
+#include <type_traits>
+
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <initializer_list>
+#include <type_traits>
 
 #include "platform/os/hooks.h"
 #include "platform/os/terminal_settings.h"
+#include "platform/os/wait.h"
 
 namespace imglook {
 namespace {
 
 volatile sig_atomic_t gResizes = 0;
+// When the last SIGWINCH came, on the wait's clock (CLOCK_MONOTONIC), in ns.
+std::atomic<int64_t> gResizedAtNs{0};
+static_assert(std::atomic<int64_t>::is_always_lock_free, "set in a signal handler");
 
 // The signals whose default action ends the process, but SIGKILL and those
 // the run ignores (SIGINT: Ctrl-C is a key; SIGPIPE: a closed pipe is a
@@ -57,6 +67,7 @@ void OnContinue(int) {
     const int saved = errno;
     TakeRawModeBackForSignal();
     ResumeForSignal();
+    WakeWait();
     errno = saved;
 }
 
@@ -101,13 +112,21 @@ void OnStop(int sig) {
     errno = saved;
 }
 
+// The time first, so that the settling is counted from the signal itself.
 void OnResize(int) {
+    const int saved = errno;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    gResizedAtNs = int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
     gResizes = gResizes + 1;
+    WakeWait();
+    errno = saved;
 }
 
 }  // namespace
 
 void InstallSignalHandlers() {
+    OpenWakeChannel();
     for (int sig : {SIGINT, SIGPIPE, SIGXFSZ}) signal(sig, SIG_IGN);
     for (int sig : kEndingSignals) TakeSignal(sig, OnTerminatingSignal, 0);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) TakeSignal(sig, OnTerminatingSignal, 0);
@@ -118,6 +137,12 @@ void InstallSignalHandlers() {
 
 int ResizesSeen() {
     return gResizes;
+}
+
+WaitClock::time_point LastResizeAt() {
+    static_assert(std::is_same_v<WaitClock, std::chrono::steady_clock>,
+                  "the wait's clock is CLOCK_MONOTONIC");
+    return WaitClock::time_point(std::chrono::nanoseconds(gResizedAtNs.load()));
 }
 
 }  // namespace imglook

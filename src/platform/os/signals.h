@@ -1,6 +1,8 @@
 // The signals a run takes: how each leaves the terminal as it was found.
 #pragma once
 
+#include "platform/os/wait.h"
+
 namespace imglook {
 
 // SIGINT is ignored; every signal whose default action ends the process
@@ -8,6 +10,7 @@ namespace imglook {
 // restores the terminal and then ends the process by that signal, without a
 // core dump; SIGTSTP restores the terminal and stops, SIGCONT takes raw mode
 // back and has the screen drawn again; SIGWINCH has the picture drawn again.
+// SIGCONT and SIGWINCH end the key wait under way (WakeWait).
 // SIGPIPE and SIGXFSZ are ignored so that a closed pipe and a write over the
 // file size limit show up as failed writes. A signal found ignored at start
 // (`nohup`) stays ignored.
@@ -15,5 +18,8 @@ void InstallSignalHandlers();
 
 // SIGWINCH signals seen so far; the presenter redraws once they settle.
 int ResizesSeen();
+
+// When the last SIGWINCH arrived, as its handler took the time.
+WaitClock::time_point LastResizeAt();
 
 }  // namespace imglook

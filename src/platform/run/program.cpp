@@ -19,6 +19,7 @@ void RestoreScreenForSignal() {
 constexpr RunHooks kRunHooks{
     .modeSwitched = PresentModeSwitch,
     .beforeKeyWait = PresentScreen,
+    .redrawDue = PresentationDue,
     .outputLost = EndAfterLostOutput,
     .restoreForSignal = RestoreScreenForSignal,
     .resumeForSignal = ResumeScreenForSignal,

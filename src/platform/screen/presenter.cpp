@@ -333,7 +333,7 @@ void PresentScreen() {
     const auto now = std::chrono::steady_clock::now();
     if (ResizesSeen() != s.resizesSeen) {
         s.resizesSeen = ResizesSeen();
-        s.resizedAt = now;
+        s.resizedAt = LastResizeAt();
         s.resizePending = true;
     }
     const bool resized = s.resizePending && now - s.resizedAt >= kResizeSettle;
@@ -343,6 +343,14 @@ void PresentScreen() {
     const bool pictureToo = changed || resized || continued;
     if (!Drawing(s) || (s.resizePending && !pictureToo)) return;
     if (TakeGraphicsTextChanged() || pictureToo) DrawPicture(s, pictureToo);
+}
+
+WaitClock::time_point PresentationDue() {
+    const PresenterState& s = Presenter();
+    // Resizes at the text screen draw nothing; one that PresentScreen has not
+    // seen yet ends the wait by its signal.
+    if (!ModeFacts(CurrentVideoMode()).graphics || !s.resizePending) return kNoDeadline;
+    return s.resizedAt + kResizeSettle;
 }
 
 void LeaveGraphicsForSignal() {

@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/os/wait.h"
 #include "platform/screen/cell_size.h"
 #include "platform/screen/display_forms.h"
 #include "platform/screen/terminal_environment.h"
@@ -35,7 +36,7 @@ struct PresenterState {
     int maxGraphicWidth = 0, maxGraphicHeight = 0;  // from the query; 0 when unknown
     std::string version;                            // the terminal's name and version, if it said
     int resizesSeen = 0;                            // SIGWINCH signals taken note of
-    std::chrono::steady_clock::time_point resizedAt;  // when the last of them was seen
+    std::chrono::steady_clock::time_point resizedAt;  // when the last of them arrived
     bool resizePending = false;                       // the picture waits for the size to settle
     std::string snapshotPath;                         // IMGLOOK_SNAPSHOT; empty for none
     bool snapshotTaken = false;
@@ -57,6 +58,11 @@ void PresentModeSwitch();
 // Brings the terminal up to date with the graphics screen, if it changed, and
 // writes the snapshot once the picture is complete. Called before key waits.
 void PresentScreen();
+
+// When PresentScreen wants calling again without a key: once a burst of
+// resizes has settled, 50 ms after the last SIGWINCH arrived. kNoDeadline
+// when nothing waits.
+WaitClock::time_point PresentationDue();
 
 // Leaves the alternate screen and shows the cursor, if needed; safe in a
 // signal handler.

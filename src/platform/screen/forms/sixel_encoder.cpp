@@ -143,9 +143,12 @@ char* PutRun(char* p, char sixel, int count) {
 }
 
 // Room for n more bytes after p, which points into out's written bytes.
+// The string grows a step at a time (resizing fills with zeros what it adds),
+// within the capacity reserved at the start unless the guess was short.
 char* Room(std::string& out, char* p, size_t n) {
+    constexpr size_t kStep = 1 << 16;
     const auto at = static_cast<size_t>(p - out.data());
-    if (out.size() - at < n) out.resize(std::max(2 * out.size(), at + n));
+    if (out.size() - at < n) out.resize(at + std::max(n, kStep));
     return out.data() + at;
 }
 
@@ -361,7 +364,11 @@ void AppendSixel(std::string& out, const SixelSource& source, int width, int hei
     // once the bands are: the bands are moved up to them at the end.
     const size_t start = out.size();
     constexpr size_t kHeaderBytes = 64, kDefinitionBytes = kIndexes * kMostColourBytes;
-    out.resize(start + kHeaderBytes + kDefinitionBytes + e.stride * 16);
+    // A dithered photograph takes about a byte for three pixels, flat art far
+    // less: room for a byte in two, which costs no page that is not written.
+    out.reserve(start + kHeaderBytes + kDefinitionBytes +
+                static_cast<size_t>(width) * static_cast<size_t>(height) / 2);
+    out.resize(start + kHeaderBytes + kDefinitionBytes);
     char* p = out.data() + start;
     p += std::snprintf(p, kHeaderBytes, "\x1bPq\"1;1;%d;%d", width, height);
     const size_t definitions = static_cast<size_t>(p - out.data());
