@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -58,17 +59,28 @@ std::vector<uint8_t> DitheredData(int lines, int parts = 4, int partLength = 80)
     return data;
 }
 
-// Decodes the file at path with the header, over and over.
-void DecodeLoop(benchmark::State& state, const PcxHeader& header, const std::string& path) {
+// Decodes the file at path with the header, over and over: as four planes
+// in 640x480, or with fit in the file's own layout and mode.
+void DecodeLoop(benchmark::State& state, const PcxHeader& header, const std::string& path,
+                bool fit = false) {
     std::string out;
     ResetProgram();
     Program().outputs.redirect.capture = &out;
     Program().facts.header = header;
-    SetVideoMode(VideoMode::Graphics640x480);
     OpenBinaryFile(path, CallSite::ShowOpen);
+    const std::optional<PixelLayout> layout = fit ? DecodableLayout(header) : std::nullopt;
+    if (layout) {
+        SetUpFitDisplay(header, *layout);
+    } else {
+        SetVideoMode(VideoMode::Graphics640x480);
+    }
     for (auto _ : state) {
         SeekFile(129, CallSite::ShowSeek);
-        DecodeImage();
+        if (layout) {
+            DecodeFitImage(header, *layout);
+        } else {
+            DecodeImage();
+        }
         benchmark::DoNotOptimize(Program().adapter.memory.data());
     }
     const int64_t bytes = Program().file.position - 128;
@@ -124,36 +136,15 @@ PcxHeader FitHeader(int bitsPerPixel, int planes, int width, int height) {
     return h;
 }
 
-// Decodes the file at path in its own layout, as IMGLOOK_MODE=fit does, over
-// and over.
-void FitDecodeLoop(benchmark::State& state, const PcxHeader& header, const std::string& path) {
-    std::string out;
-    ResetProgram();
-    Program().outputs.redirect.capture = &out;
-    Program().facts.header = header;
-    const PixelLayout layout = *DecodableLayout(header);
-    OpenBinaryFile(path, CallSite::ShowOpen);
-    SetUpFitDisplay(header, layout);
-    for (auto _ : state) {
-        SeekFile(129, CallSite::ShowSeek);
-        DecodeFitImage(header, layout);
-        benchmark::DoNotOptimize(Program().adapter.memory.data());
-    }
-    const int64_t bytes = Program().file.position - 128;
-    state.SetBytesProcessed(state.iterations() * bytes);
-    CloseFileQuietly();
-    unlink(path.c_str());
-}
-
 void BM_FitDecode320x200x256(benchmark::State& state) {
     const PcxHeader h = FitHeader(8, 1, 320, 200);
-    FitDecodeLoop(state, h, WriteTemp("fit256", PcxFileBytes(h, DitheredData(200, 1, 320))));
+    DecodeLoop(state, h, WriteTemp("fit256", PcxFileBytes(h, DitheredData(200, 1, 320))), true);
 }
 BENCHMARK(BM_FitDecode320x200x256)->Unit(benchmark::kMicrosecond);
 
 void BM_FitDecode640x480x24(benchmark::State& state) {
     const PcxHeader h = FitHeader(8, 3, 640, 480);
-    FitDecodeLoop(state, h, WriteTemp("fit24", PcxFileBytes(h, DitheredData(480, 3, 640))));
+    DecodeLoop(state, h, WriteTemp("fit24", PcxFileBytes(h, DitheredData(480, 3, 640))), true);
 }
 BENCHMARK(BM_FitDecode640x480x24)->Unit(benchmark::kMicrosecond);
 
@@ -161,8 +152,8 @@ BENCHMARK(BM_FitDecode640x480x24)->Unit(benchmark::kMicrosecond);
 // same bytes as BM_DecodeDitheredPhoto.
 void BM_FitDecodeDitheredPhoto(benchmark::State& state) {
     const auto data = EncodePlanes(DitheredPhoto(480));
-    FitDecodeLoop(state, StandardHeader(480),
-                  WriteTemp("fitphoto", PcxFileBytes(StandardHeader(480), data)));
+    DecodeLoop(state, StandardHeader(480),
+               WriteTemp("fitphoto", PcxFileBytes(StandardHeader(480), data)), true);
 }
 BENCHMARK(BM_FitDecodeDitheredPhoto)->Unit(benchmark::kMicrosecond);
 

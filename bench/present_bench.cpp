@@ -23,39 +23,6 @@ ScreenPicture Photo() {
     return WithColours(DitheredPhoto(480), PhotoColorMap());
 }
 
-// The fit modes' pictures: a 320x200 screen of 256 colours and a 640x480 one
-// in direct colour, both smooth shades with a little noise, as a photograph.
-ScreenPicture FitPicture256() {
-    ScreenPicture p;
-    p.width = 320;
-    p.height = 200;
-    p.colours = 256;
-    for (int i = 0; i < 256; ++i) {
-        p.palette[static_cast<size_t>(i)] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
-                                             static_cast<uint8_t>(i * 7)};
-    }
-    for (int y = 0; y < p.height; ++y) {
-        for (int x = 0; x < p.width; ++x)
-            p.indexes.push_back(static_cast<uint8_t>(x + y + x * y % 3));
-    }
-    return p;
-}
-
-ScreenPicture FitPictureDirect() {
-    ScreenPicture p;
-    p.width = 640;
-    p.height = 480;
-    p.colours = 0;
-    for (int y = 0; y < p.height; ++y) {
-        for (int x = 0; x < p.width; ++x) {
-            p.rgb.insert(p.rgb.end(),
-                         {static_cast<uint8_t>(x * 255 / 639), static_cast<uint8_t>(y * 255 / 479),
-                          static_cast<uint8_t>((x + y) % 7 * 36)});
-        }
-    }
-    return p;
-}
-
 const PictureBox kBox = FitPicture({160, 60, 8, 16}, 0);
 
 template <typename Encode>
@@ -87,7 +54,7 @@ BENCHMARK(BM_Sixel)->Unit(benchmark::kMillisecond);
 // Kitty's PNG, sixel and true-colour symbols of the fit modes' pictures:
 // 320x200x256 (0), 640x480 direct colour (1).
 ScreenPicture FitPictureOf(const benchmark::State& state) {
-    return state.range(0) == 0 ? FitPicture256() : FitPictureDirect();
+    return state.range(0) == 0 ? Blocks256() : ShadesDirect();
 }
 
 void BM_FitKitty(benchmark::State& state) {

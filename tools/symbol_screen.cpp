@@ -238,4 +238,36 @@ ScreenPicture WithColours(const IndexedPicture& picture, const std::array<uint8_
     return p;
 }
 
+ScreenPicture Blocks256() {
+    ScreenPicture p;
+    p.width = 320;
+    p.height = 200;
+    p.colours = 256;
+    for (int i = 0; i < 256; ++i) {
+        p.palette[static_cast<size_t>(i)] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i * 37),
+                                             static_cast<uint8_t>(255 - i)};
+    }
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            p.indexes.push_back(static_cast<uint8_t>(x / 20 + y / 12 * 16));
+        }
+    }
+    return p;
+}
+
+ScreenPicture ShadesDirect() {
+    ScreenPicture p;
+    p.width = 640;
+    p.height = 480;
+    p.colours = 0;
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            p.rgb.insert(p.rgb.end(),
+                         {static_cast<uint8_t>(x * 255 / 639), static_cast<uint8_t>(y * 255 / 479),
+                          static_cast<uint8_t>(x * y % 256)});
+        }
+    }
+    return p;
+}
+
 }  // namespace imglook

@@ -52,4 +52,10 @@ double MeanHueError(const SymbolScreen& screen, const PictureBox& box,
 // A picture of the writer's with the colours of a 48-byte colour map.
 ScreenPicture WithColours(const IndexedPicture& picture, const std::array<uint8_t, 48>& map);
 
+// The screens of the modes of many colours, for the forms' tests and
+// benchmark: 320x200 of 256 colours in blocks of 20x12 pixels, one a colour;
+// 640x480 in direct colour, smooth shades with a pattern in blue.
+ScreenPicture Blocks256();
+ScreenPicture ShadesDirect();
+
 }  // namespace imglook

@@ -227,8 +227,7 @@ void ZeroLines(int32_t first, int32_t last, int32_t bytesPerLine) {
 }  // namespace
 
 void DecodeImage() {
-    if (ModeFacts(CurrentVideoMode()).memory != VideoMemory::Planes)
-        return;  // no planes to draw into
+    if (!HasPlanes()) return;  // no planes to draw into
     const PcxHeader& h = ImageHeader();
     const int32_t last = h.yMax;
     const int32_t partLength = std::max<int32_t>(h.bytesPerLine, 1);

@@ -104,6 +104,31 @@ void StorePlanarRow(DisplayAdapter& a, int y, std::span<const uint8_t> pixels) {
     }
 }
 
+// The colour indexes of `bytes` bytes of the four planes, 8 pixels a byte,
+// the leftmost in bit 7. The planes and out do not overlap.
+void PlanarIndexes(const uint8_t* __restrict p0, const uint8_t* __restrict p1,
+                   const uint8_t* __restrict p2, const uint8_t* __restrict p3, int bytes,
+                   uint8_t* __restrict out) {
+    for (int offset = 0; offset < bytes; ++offset) {
+        const uint8_t b0 = p0[offset], b1 = p1[offset], b2 = p2[offset], b3 = p3[offset];
+        for (int bit = 7; bit >= 0; --bit) {
+            *out++ = static_cast<uint8_t>((b0 >> bit & 1) | (b1 >> bit & 1) << 1 |
+                                          (b2 >> bit & 1) << 2 | (b3 >> bit & 1) << 3);
+        }
+    }
+}
+
+// The colour index of every pixel of a planar screen.
+std::vector<uint8_t> PlanarScreen(const DisplayAdapter& a) {
+    const VideoModeFacts& facts = ModeFacts(a.mode);
+    std::vector<uint8_t> pixels(static_cast<size_t>(facts.width * facts.height));
+    if (a.memory.empty()) return pixels;
+    const uint8_t* m = a.memory.data();
+    PlanarIndexes(m, m + kPlaneSize, m + 2 * kPlaneSize, m + 3 * kPlaneSize,
+                  facts.width * facts.height / 8, pixels.data());
+    return pixels;
+}
+
 uint8_t* Plane(DisplayAdapter& a, int p) {
     return a.memory.data() + p * kPlaneSize;
 }
@@ -148,6 +173,10 @@ void SetVideoMode(VideoMode mode) {
     a.changed = true;
     TextScreenModeSwitched();
     ModeSwitched();
+}
+
+bool HasPlanes() {
+    return Planar(Adapter());
 }
 
 bool TakeScreenChanged() {
@@ -279,27 +308,16 @@ Rgb ShownColour(const DisplayAdapter& a, int index) {
 
 std::vector<uint8_t> IndexedScreen(const DisplayAdapter& a) {
     const VideoModeFacts& facts = ModeFacts(a.mode);
-    const int height = facts.height;
-    if (facts.memory == VideoMemory::Rgb) return {};
-    std::vector<uint8_t> pixels(static_cast<size_t>(facts.width * height));
-    if (a.memory.empty()) return pixels;
-    if (facts.memory == VideoMemory::Bytes) {
-        std::copy(a.memory.begin(), a.memory.begin() + static_cast<long>(pixels.size()),
-                  pixels.begin());
-        return pixels;
+    switch (facts.memory) {
+        case VideoMemory::Planes:
+            return PlanarScreen(a);
+        case VideoMemory::Bytes:
+            return {a.memory.begin(), a.memory.end()};
+        case VideoMemory::None:
+        case VideoMemory::Rgb:
+            break;
     }
-    const uint8_t* planes[kPlaneCount];
-    for (int p = 0; p < kPlaneCount; ++p) planes[p] = a.memory.data() + p * kPlaneSize;
-    uint8_t* out = pixels.data();
-    for (int offset = 0; offset < height * facts.width / 8; ++offset) {
-        const uint8_t b0 = planes[0][offset], b1 = planes[1][offset], b2 = planes[2][offset],
-                      b3 = planes[3][offset];
-        for (int bit = 7; bit >= 0; --bit) {
-            *out++ = static_cast<uint8_t>((b0 >> bit & 1) | (b1 >> bit & 1) << 1 |
-                                          (b2 >> bit & 1) << 2 | (b3 >> bit & 1) << 3);
-        }
-    }
-    return pixels;
+    return {};
 }
 
 std::vector<uint8_t> DirectScreen(const DisplayAdapter& a) {

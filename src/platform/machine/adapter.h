@@ -21,6 +21,9 @@ DisplayAdapter& Adapter();
 
 VideoMode CurrentVideoMode();
 
+// Whether the current mode has the four planes behind its screen.
+bool HasPlanes();
+
 // Whether the screen changed since this was last asked, for the presenter.
 bool TakeScreenChanged();
 

@@ -14,42 +14,10 @@
 #include "support/png_file.h"
 #include "support/sixel_decoder.h"
 #include "support/temp_dir.h"
+#include "symbol_screen.h"
 
 namespace imglook {
 namespace {
-
-// 256 colours, each index in a block of its own.
-ScreenPicture Indexed256() {
-    ScreenPicture p;
-    p.width = 320;
-    p.height = 200;
-    p.colours = 256;
-    for (int i = 0; i < 256; ++i) {
-        p.palette[static_cast<size_t>(i)] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i * 37),
-                                             static_cast<uint8_t>(255 - i)};
-    }
-    for (int y = 0; y < p.height; ++y) {
-        for (int x = 0; x < p.width; ++x) {
-            p.indexes.push_back(static_cast<uint8_t>(x / 20 + y / 12 * 16));
-        }
-    }
-    return p;
-}
-
-ScreenPicture Direct() {
-    ScreenPicture p;
-    p.width = 640;
-    p.height = 480;
-    p.colours = 0;
-    for (int y = 0; y < p.height; ++y) {
-        for (int x = 0; x < p.width; ++x) {
-            p.rgb.insert(p.rgb.end(),
-                         {static_cast<uint8_t>(x * 255 / 639), static_cast<uint8_t>(y * 255 / 479),
-                          static_cast<uint8_t>(x * y % 256)});
-        }
-    }
-    return p;
-}
 
 Rgb At(const std::vector<uint8_t>& rgb, size_t i) {
     return {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
@@ -57,7 +25,7 @@ Rgb At(const std::vector<uint8_t>& rgb, size_t i) {
 
 TEST(ModeColours, ThePngHoldsEveryColourOfTheMode) {
     const test::TempDir dir;
-    for (const ScreenPicture& p : {Indexed256(), Direct()}) {
+    for (const ScreenPicture& p : {Blocks256(), ShadesDirect()}) {
         const bool direct = DirectColour(p);
         SCOPED_TRACE(direct ? "direct colour" : "256 colours");
         const std::vector<uint8_t> png = IndexedPng(p).bytes;
@@ -76,7 +44,7 @@ TEST(ModeColours, ThePngHoldsEveryColourOfTheMode) {
 }
 
 TEST(ModeColours, DirectColourInFixedIndexes) {
-    const ScreenPicture p = Direct();
+    const ScreenPicture p = ShadesDirect();
     const ScreenPicture indexed = InIndexedColours(p);
     ASSERT_FALSE(DirectColour(indexed));
     EXPECT_EQ(indexed.colours, 252);
@@ -91,11 +59,11 @@ TEST(ModeColours, DirectColourInFixedIndexes) {
     EXPECT_EQ(indexed.palette[251], (Rgb{255, 255, 255}));
     EXPECT_EQ(indexed.palette[0], (Rgb{0, 0, 0}));
     // An indexed picture is kept as it is.
-    EXPECT_EQ(InIndexedColours(Indexed256()).indexes, Indexed256().indexes);
+    EXPECT_EQ(InIndexedColours(Blocks256()).indexes, Blocks256().indexes);
 }
 
 TEST(ModeColours, SixelHasARegisterForEachColourOfTheModeShown) {
-    for (const ScreenPicture& p : {Indexed256(), Direct()}) {
+    for (const ScreenPicture& p : {Blocks256(), ShadesDirect()}) {
         const bool direct = DirectColour(p);
         SCOPED_TRACE(direct ? "direct colour" : "256 colours");
         PictureBox box = FitPicture({160, 60, 8, 16}, 6);
