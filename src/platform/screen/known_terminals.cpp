@@ -34,6 +34,8 @@ bool Shows(const Recognition& r, const TerminalEnvironment& env, std::string_vie
             return env.tmux;
         case Sign::VteSet:
             return env.vte;
+        case Sign::TmuxRgb:
+            return env.tmuxRgb;
         case Sign::AttributesAre:
             return !attributes.empty() && attributes == r.text;
     }

@@ -32,6 +32,7 @@ enum class Sign : uint8_t {
     VersionPart,    // that version contains it
     TmuxSet,        // TMUX is set: the run is inside tmux
     VteSet,         // VTE_VERSION is set: the run is in a VTE terminal, or in a multiplexer there
+    TmuxRgb,        // tmux says its client's terminal has true colour
     AttributesAre,  // the device attributes reply's parameters are the text (after "?")
 };
 
@@ -73,6 +74,9 @@ inline constexpr auto kKnownTerminals = std::to_array<KnownTerminalRow>({
     // shows, and passes no query through.
     {"tmux", {Sign::TmuxSet}, {}, DisplayForm::Symbols, SymbolColours::Indexed256, kNoQuery},
     {"tmux", {Sign::TermPrefix, "tmux"}, {}, DisplayForm::Symbols},
+    // tmux 3.2 and later pass true colour on where the terminal outside has
+    // it, and say so.
+    {"tmux", {Sign::TmuxRgb}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
     // GNU screen (4.x) knows no true colour and draws what it does not know
     // wrongly; tmux may run with TERM=screen.
     {"GNU screen", {Sign::TermPrefix, "screen"}, {Sign::TmuxSet}, DisplayForm::Symbols,

@@ -20,6 +20,7 @@
 #include "platform/os/replace_file.h"
 #include "platform/os/signals.h"
 #include "platform/os/terminal_settings.h"
+#include "platform/os/tmux_client.h"
 #include "platform/os/write_all.h"
 #include "platform/screen/console_font.h"
 #include "platform/screen/forms/png.h"
@@ -120,6 +121,9 @@ void ChooseForm(PresenterState& s) {
         s.shown = DisplayForm::None;
         return;
     }
+    // Inside tmux nothing is asked of the terminal, but tmux may say that the
+    // terminal outside shows true colour.
+    if (s.environment.tmux) s.environment.tmuxRgb = FeaturesHaveRgb(TmuxClientFeatures());
     const winsize size = TerminalSize();
     const bool pixelsKnown =
         size.ws_xpixel > 0 && size.ws_ypixel > 0 &&

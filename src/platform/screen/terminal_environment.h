@@ -15,6 +15,9 @@ struct TerminalEnvironment {
     std::string colorTerm;
     bool tmux = false;
     bool vte = false;
+    // Inside tmux: the tmux server says its client's terminal has true
+    // colour (RGB among client_termfeatures). Asked, not read from a variable.
+    bool tmuxRgb = false;
 };
 
 }  // namespace imglook

@@ -167,6 +167,9 @@ TEST(KnownTerminals, EachRowLeadsToItsFormAndColours) {
             case Sign::VteSet:
                 env.vte = true;
                 break;
+            case Sign::TmuxRgb:
+                env.tmuxRgb = true;
+                break;
             case Sign::AttributesAre:
                 for (size_t at = 0; at < text.size(); at = text.find(';', at) + 1) {
                     replies.attributes.push_back(std::atoi(text.c_str() + at));

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "pcx_writer.h"
+#include "platform/os/tmux_client.h"
 #include "platform/screen/cell_size.h"
 #include "platform/screen/console_font.h"
 #include "support/pty_session.h"
@@ -105,6 +107,53 @@ TEST(ConsoleFont, HalfBlocksWhereTheFontHasThemAll) {
     ASSERT_GE(fd, 0);
     EXPECT_TRUE(ConsoleHasHalfBlocks(fd));
     close(fd);
+}
+
+TEST(TmuxClient, TrueColourWhenTmuxSaysRgb) {
+    for (const auto& [features, rgb] :
+         {std::pair{"256,RGB,title", true}, std::pair{"RGB", true}, std::pair{"256,title", false},
+          std::pair{"", false}, std::pair{"256,RGBX", false}, std::pair{"XRGB", false}}) {
+        EXPECT_EQ(FeaturesHaveRgb(features), rgb) << features;
+    }
+}
+
+// Inside tmux, whose server is a stand-in that answers as told: the symbols
+// in true colour only where it names RGB among the client's features.
+TEST(TmuxClient, SymbolsInTrueColourWhereTheClientHasIt) {
+    struct Case {
+        const char* what;
+        const char* script;  // the stand-in's body; empty: no tmux at all
+        const char* sgr;     // how the picture's colours are sent
+    };
+    const test::TempDir dir;
+    dir.Write("card.pcx", TestCardFile(480));
+    for (const Case& c : {
+             Case{"the client has RGB", "echo 256,RGB,title", "\x1b[48;2;"},
+             Case{"the client has 256 colours", "echo 256,title", "\x1b[48;5;"},
+             Case{"tmux 3.1, which knows no such format", "echo", "\x1b[48;5;"},
+             Case{"no server", "echo no server running >&2; exit 1", "\x1b[48;5;"},
+             Case{"a server that never answers", "exec sleep 5", "\x1b[48;5;"},
+             Case{"no tmux found", "", "\x1b[48;5;"},
+         }) {
+        std::filesystem::remove_all(dir.Join("bin"));
+        std::filesystem::create_directory(dir.Join("bin"));
+        if (*c.script != '\0') {
+            const std::string path =
+                dir.Write("bin/tmux", std::string("#!/bin/sh\n") + c.script + "\n");
+            std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        }
+        PtyOptions o;
+        o.args = {"card.pcx"};
+        o.workingDir = dir.path();
+        o.extraEnv = {"TERM=tmux-256color", "TMUX=/tmp/none,1,0", "LC_ALL=C.UTF-8",
+                      "PATH=" + dir.Join("bin") + ":/bin", "COLORTERM="};
+        PtySession s(o);
+        ASSERT_TRUE(s.WaitFor("Hit a key to display the file")) << c.what;
+        s.Send("k");
+        EXPECT_TRUE(s.WaitFor(c.sgr, 5000)) << c.what;
+        s.Send("k");
+        EXPECT_EQ(s.Wait(), 0) << c.what;
+    }
 }
 
 // The SGR parameters of every colour sequence in the stream.
