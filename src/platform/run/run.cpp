@@ -123,6 +123,7 @@ RunSetup SetupOfProcess(int argc, const char* const* argv) {
     s.environment.colorTerm = variable("COLORTERM");
     s.environment.tmux = std::getenv("TMUX") != nullptr;
     s.environment.vte = std::getenv("VTE_VERSION") != nullptr;
+    s.environment.kittyWindow = std::getenv("KITTY_WINDOW_ID") != nullptr;
     s.keyboardIsTerminal = isatty(STDIN_FILENO) == 1;
     s.outputIsTerminal = isatty(STDOUT_FILENO) == 1;
     s.errorsAreTerminal = isatty(STDERR_FILENO) == 1;

@@ -36,6 +36,8 @@ bool Shows(const Recognition& r, const TerminalEnvironment& env, std::string_vie
             return env.vte;
         case Sign::TmuxRgb:
             return env.tmuxRgb;
+        case Sign::KittyWindow:
+            return env.kittyWindow;
         case Sign::AttributesAre:
             return !attributes.empty() && attributes == r.text;
     }
@@ -68,6 +70,19 @@ DisplayForm ChooseDisplayForm(const TerminalEnvironment& env, const TerminalRepl
         std::find(attributes.begin(), attributes.end(), 4) != attributes.end();
     if (sixelAttribute || replies.sixelRegisters > 0) return DisplayForm::Sixel;
     return DisplayForm::Symbols;
+}
+
+DisplayForm FormByEnvironment(const TerminalEnvironment& env) {
+    const auto byReplies = [](const Recognition& r) {
+        return r.sign == Sign::VersionPrefix || r.sign == Sign::VersionPart ||
+               r.sign == Sign::AttributesAre;
+    };
+    for (const KnownTerminalRow& row : kKnownTerminals) {
+        if (row.form == DisplayForm::Auto) continue;
+        if (byReplies(row.shows) || byReplies(row.unless)) return DisplayForm::Auto;
+        if (ShowsRow(row, env, "")) return row.form;
+    }
+    return DisplayForm::Auto;
 }
 
 SymbolColours ChooseSymbolColours(const TerminalEnvironment& env, std::string_view version) {

@@ -18,7 +18,8 @@
 
 namespace imglook {
 
-// Where a terminal shows itself; each takes the row's text but TmuxSet.
+// Where a terminal shows itself; each takes the row's text but TmuxSet, VteSet
+// and KittyWindow.
 enum class Sign : uint8_t {
     None,           // never shows (a row's `unless` when it has none)
     TermIs,         // TERM is the text
@@ -33,6 +34,7 @@ enum class Sign : uint8_t {
     TmuxSet,        // TMUX is set: the run is inside tmux
     VteSet,         // VTE_VERSION is set: the run is in a VTE terminal, or in a multiplexer there
     TmuxRgb,        // tmux says its client's terminal has true colour
+    KittyWindow,    // KITTY_WINDOW_ID is set: the run is in a kitty window
     AttributesAre,  // the device attributes reply's parameters are the text (after "?")
 };
 
@@ -91,6 +93,9 @@ inline constexpr auto kKnownTerminals = std::to_array<KnownTerminalRow>({
         kNoTrueColour | kLinuxConsole, 8, 16},
     // Kitty graphics.
     {"kitty", {Sign::TermIs, "xterm-kitty"}, {}, DisplayForm::Kitty},
+    // kitty with another TERM; a VTE terminal started from it keeps the
+    // variable, but says so by its own.
+    {"kitty", {Sign::KittyWindow}, {Sign::VteSet}, DisplayForm::Kitty, SymbolColours::TrueColour},
     {"kitty", {Sign::TermPrefix, "xterm-kitty"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
     {"kitty", {Sign::VersionPart, "kitty"}, {}, DisplayForm::Kitty},
     {"kitty", {Sign::VersionPrefix, "kitty"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
@@ -151,6 +156,11 @@ std::string AttributesText(const std::vector<int>& attributes);
 // The form that `auto` picks: the first row that names one, else sixel when
 // the replies say the terminal draws it, else symbols.
 DisplayForm ChooseDisplayForm(const TerminalEnvironment& env, const TerminalReplies& replies);
+
+// The form that the environment alone settles for `auto`, so that the query
+// cannot change it: the first row that names one shows by the environment,
+// and no row before it looks at the replies. Auto when it leaves it open.
+DisplayForm FormByEnvironment(const TerminalEnvironment& env);
 
 // The colours of the symbols: the most that a row vouches for (true colour
 // not believed where a row has kNoTrueColour), else 16.

@@ -128,10 +128,17 @@ void ChooseForm(PresenterState& s) {
     const bool pixelsKnown =
         size.ws_xpixel > 0 && size.ws_ypixel > 0 &&
         PlausibleCell(size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row);
-    const bool coloursKnown = ChooseSymbolColours(s.environment, "") == SymbolColours::TrueColour;
+    // The most colours, or the Linux console's own: no version changes them.
+    const SymbolColours colours = ChooseSymbolColours(s.environment, "");
+    const bool coloursKnown =
+        colours == SymbolColours::TrueColour || colours == SymbolColours::Console;
     const bool cellSet = s.cellSetting.width > 0 && !s.cellSetting.shapeOnly;
-    // The query only for what the form needs and nothing else settles.
-    const uint8_t needs = FormRow(s.form).queryNeeds;
+    // The query only for what the form needs and nothing else settles: under
+    // auto, what the form that the environment settles needs (kitty by its
+    // TERM or its window, at a size in pixels: nothing).
+    const DisplayForm settled =
+        s.form == DisplayForm::Auto ? FormByEnvironment(s.environment) : s.form;
+    const uint8_t needs = FormRow(settled).queryNeeds;
     const bool cellSizeNeeded = (needs & kNeedsCellSize) != 0 && !pixelsKnown && !cellSet;
     const bool query = s.screenIsKeyboard && !QueryForbidden(s.environment) &&
                        (cellSizeNeeded || ((needs & kNeedsColours) != 0 && !coloursKnown) ||

@@ -5,8 +5,8 @@
 
 namespace imglook {
 
-// TERM, TERM_PROGRAM, LC_TERMINAL, COLORTERM, and whether TMUX and
-// VTE_VERSION are set (VTE's terminals set the latter, and GNU screen, tmux
+// TERM, TERM_PROGRAM, LC_TERMINAL, COLORTERM, and whether TMUX, KITTY_WINDOW_ID
+// and VTE_VERSION are set (VTE's terminals set the latter, and GNU screen, tmux
 // and mosh inside them keep it).
 struct TerminalEnvironment {
     std::string term;
@@ -18,6 +18,7 @@ struct TerminalEnvironment {
     // Inside tmux: the tmux server says its client's terminal has true
     // colour (RGB among client_termfeatures). Asked, not read from a variable.
     bool tmuxRgb = false;
+    bool kittyWindow = false;  // KITTY_WINDOW_ID is set
 };
 
 }  // namespace imglook

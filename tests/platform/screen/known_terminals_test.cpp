@@ -78,6 +78,39 @@ TEST(KnownTerminals, ChoiceFromEnvironmentAndReplies) {
     }
 }
 
+TEST(KnownTerminals, TheFormThatTheEnvironmentSettles) {
+    // Settled: no reply can change it, so the query is not needed for it.
+    struct Case {
+        const char* what;
+        TerminalEnvironment env;
+        DisplayForm form;  // Auto: left to the replies
+    };
+    TerminalEnvironment kittyWindow{"xterm-256color", "", "", "", false};
+    kittyWindow.kittyWindow = true;
+    TerminalEnvironment vteFromKitty = kittyWindow;
+    vteFromKitty.vte = true;
+    TerminalEnvironment screenInKitty = kittyWindow;
+    screenInKitty.term = "screen";
+    const Case cases[] = {
+        {"kitty by TERM", {"xterm-kitty", "", "", "", false}, DisplayForm::Kitty},
+        {"kitty by its window, another TERM", kittyWindow, DisplayForm::Kitty},
+        {"a VTE terminal started from kitty", vteFromKitty, DisplayForm::Auto},
+        {"GNU screen inside kitty", screenInKitty, DisplayForm::Symbols},
+        {"tmux", {"tmux-256color", "tmux", "", "", true}, DisplayForm::Symbols},
+        {"a dumb terminal", {"dumb", "", "", "", false}, DisplayForm::None},
+        {"xterm: what it draws is in its replies", {"xterm", "", "", "", false}, DisplayForm::Auto},
+        // A row that names its form by the version comes first.
+        {"iTerm2 by TERM_PROGRAM", {"xterm", "iTerm.app", "", "", false}, DisplayForm::Auto},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormByEnvironment(c.env), c.form) << c.what;
+        // Settled, it is the form the replies lead to as well.
+        if (c.form != DisplayForm::Auto) {
+            EXPECT_EQ(ChooseDisplayForm(c.env, {}), c.form) << c.what;
+        }
+    }
+}
+
 TEST(KnownTerminals, SymbolColoursFromWhatTheTerminalSays) {
     struct Case {
         TerminalEnvironment env;
@@ -169,6 +202,8 @@ TEST(KnownTerminals, EachRowLeadsToItsFormAndColours) {
                 break;
             case Sign::TmuxRgb:
                 env.tmuxRgb = true;
+            case Sign::KittyWindow:
+                env.kittyWindow = true;
                 break;
             case Sign::AttributesAre:
                 for (size_t at = 0; at < text.size(); at = text.find(';', at) + 1) {
@@ -202,6 +237,7 @@ TEST(KnownTerminals, EachRowLeadsToItsFormAndColours) {
         EXPECT_EQ(QueryForbidden(env), (row.quirks & kNoQuery) != 0 && !versionSign);
         if (row.unless.sign != Sign::None) {
             env.tmux = env.tmux || row.unless.sign == Sign::TmuxSet;
+            env.vte = env.vte || row.unless.sign == Sign::VteSet;
             EXPECT_FALSE(ShowsRow(row, env, replies.version)) << "overruled by its unless";
         }
     }

@@ -94,6 +94,31 @@ TEST(TerminalQuery, SentOnlyWhenTheFormNeedsIt) {
          true,
          Sent::WithoutCellSize},
         {"auto, keys from a file", "auto", {}, false, false, Sent::No},
+        // The environment settles kitty: the query only for a cell's pixels.
+        {"auto under kitty by TERM, pixels known",
+         "auto",
+         {"TERM=xterm-kitty"},
+         true,
+         true,
+         Sent::No},
+        {"auto under kitty by TERM, pixels unknown",
+         "auto",
+         {"TERM=xterm-kitty"},
+         false,
+         true,
+         Sent::WithCellSize},
+        {"auto in a kitty window, another TERM",
+         "auto",
+         {"TERM=xterm-256color", "KITTY_WINDOW_ID=1"},
+         true,
+         true,
+         Sent::No},
+        {"auto in a VTE terminal started from kitty",
+         "auto",
+         {"KITTY_WINDOW_ID=1", "VTE_VERSION=7600"},
+         true,
+         true,
+         Sent::WithoutCellSize},
         {"kitty, pixels known", "kitty", {}, true, true, Sent::No},
         {"kitty, pixels unknown", "kitty", {}, false, true, Sent::WithCellSize},
         {"kitty, pixels unknown, in tmux",
@@ -142,8 +167,10 @@ TEST(TerminalQuery, SentOnlyWhenTheFormNeedsIt) {
         o.workingDir = dir.path();
         // The terminal names nothing but what the case gives (a NAME alone
         // takes the variable out of the environment).
-        o.extraEnv = {"TERM=xterm",  "COLORTERM", "TERM_PROGRAM",
-                      "LC_TERMINAL", "TMUX",      std::string("IMGLOOK_DISPLAY=") + c.form};
+        o.extraEnv = {"TERM=xterm",   "COLORTERM",
+                      "TERM_PROGRAM", "LC_TERMINAL",
+                      "TMUX",         "KITTY_WINDOW_ID",
+                      "VTE_VERSION",  std::string("IMGLOOK_DISPLAY=") + c.form};
         o.extraEnv.insert(o.extraEnv.end(), c.env.begin(), c.env.end());
         if (c.pixelsKnown) {
             o.pixelWidth = 640;
