@@ -202,6 +202,7 @@ TEST(KnownTerminals, EachRowLeadsToItsFormAndColours) {
                 break;
             case Sign::TmuxRgb:
                 env.tmuxRgb = true;
+                break;
             case Sign::KittyWindow:
                 env.kittyWindow = true;
                 break;
