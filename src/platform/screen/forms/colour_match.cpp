@@ -25,12 +25,10 @@ constexpr float kGreyChroma = 0.02F, kColourChroma = 0.04F;
 // nothing, so that a colour the palette nearly has stays one colour rather
 // than a texture.
 constexpr float kMeanWeight = 12;
+// The hue of a cell's mean, which the eye sees from a distance, counts twice
+// as much as a quadrant's.
+constexpr float kMeanHueWeight = 2 * kHueWeight;
 constexpr float kUnnoticed = 0.015F;
-
-float MeanCost(const Perceived& wanted, const Perceived& shown) {
-    const float off = std::max(std::sqrt(PerceivedDistance2(wanted, shown)) - kUnnoticed, 0.0F);
-    return kMeanWeight * off * off;
-}
 
 constexpr std::array<Rgb, 16> kXtermNamed{{{0, 0, 0},
                                            {205, 0, 0},
@@ -127,13 +125,27 @@ Perceived Perceive(const Rgb& c) {
     return p;
 }
 
-float PerceivedDistance2(const Perceived& wanted, const Perceived& shown) {
+namespace {
+
+float Distance2(const Perceived& wanted, const Perceived& shown, float hueWeight) {
     const float lightness = wanted.lightness - shown.lightness;
     const float chroma = Chroma(wanted) - Chroma(shown);
     const float a = wanted.a - shown.a, b = wanted.b - shown.b;
     const float hue = std::max(a * a + b * b - chroma * chroma, 0.0F);
     const float chromaWeight = chroma > 0 ? kChromaLostWeight : kChromaGainedWeight;
-    return lightness * lightness + chromaWeight * chroma * chroma + kHueWeight * hue;
+    return lightness * lightness + chromaWeight * chroma * chroma + hueWeight * hue;
+}
+
+float MeanCost(const Perceived& wanted, const Perceived& shown) {
+    const float off =
+        std::max(std::sqrt(Distance2(wanted, shown, kMeanHueWeight)) - kUnnoticed, 0.0F);
+    return kMeanWeight * off * off;
+}
+
+}  // namespace
+
+float PerceivedDistance2(const Perceived& wanted, const Perceived& shown) {
+    return Distance2(wanted, shown, kHueWeight);
 }
 
 TerminalPalette Named16Palette() {
