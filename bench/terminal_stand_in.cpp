@@ -11,8 +11,10 @@
 //   frame   a redraw of the picture (SIGCONT): median wall time from the
 //           signal to the last byte, median CPU time of the program meanwhile,
 //           median time to write the same bytes to a pseudo-terminal (the
-//           floor), and the bytes, in ms and bytes
-//   resize  median time from a new window size to the last byte of the redraw
+//           floor), the bytes, and the median time to the first byte (the
+//           handler's own), in ms and bytes
+//   resize  median time from a new window size to the last byte of the redraw,
+//           and to its first
 //   idle    the program's context switches a second, waiting at the report
 //           and at the picture, over ROUNDS seconds each
 //   key     median time from the key at the report to the picture's last byte
@@ -385,7 +387,7 @@ int main(int argc, char** argv) {
         std::printf("%.3f %.3f %.3f %zu %.3f\n", Median(walls), Median(cpus), Median(floors), bytes,
                     Median(firsts));
     } else {
-        std::printf("%.2f\n", Median(walls));
+        std::printf("%.2f %.2f\n", Median(walls), Median(firsts));
     }
     End(s);
     return 0;
