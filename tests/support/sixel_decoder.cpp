@@ -25,6 +25,11 @@ std::vector<long> Numbers(std::string_view text, size_t& at) {
 
 }  // namespace
 
+std::array<int, 3> InSixelPercent(const Rgb& c) {
+    const auto percent = [](uint8_t v) { return (v * 100 + 127) / 255; };
+    return {percent(c.red), percent(c.green), percent(c.blue)};
+}
+
 std::array<int, 3> DecodedSixel::Colour(int x, int y) const {
     const int r =
         registers[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];

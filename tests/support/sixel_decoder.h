@@ -8,7 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/util/rgb.h"
+
 namespace imglook::test {
+
+// A colour as a sixel string gives it: each channel in whole percent.
+std::array<int, 3> InSixelPercent(const Rgb& colour);
 
 struct DecodedSixel {
     std::string error;          // empty when the string is well formed

@@ -81,10 +81,7 @@ TEST(ModeColours, SixelHasARegisterForEachColourOfTheModeShown) {
         for (int y = 0; y < d.height; ++y) {
             for (int x = 0; x < d.width; ++x) {
                 const Rgb want = PixelColour(indexed, static_cast<size_t>(y * p.width + x));
-                // Sixel gives colours in whole percent.
-                const auto percent = [](uint8_t v) { return (v * 100 + 127) / 255; };
-                wrong += d.Colour(x, y) !=
-                         std::array{percent(want.red), percent(want.green), percent(want.blue)};
+                wrong += d.Colour(x, y) != test::InSixelPercent(want);
             }
         }
         EXPECT_EQ(wrong, 0);

@@ -66,10 +66,6 @@ std::string Encode(const Picture& p, int width, int height) {
     return out;
 }
 
-int Percent(uint8_t level) {
-    return (level * 100 + 127) / 255;
-}
-
 // The picture scaled by nearest neighbour, as the terminal must show it:
 // target pixel x shows source pixel (x * W + W / 2) / w, at most W - 1.
 uint8_t ShownIndex(const Picture& p, int x, int y, int width, int height) {
@@ -113,8 +109,7 @@ TEST(SixelEncoder, PaintsEveryPixelOfTheBoxInItsNearestColour) {
                     const uint8_t index = ShownIndex(p, x, y, w, h);
                     shown.insert(index);
                     const Rgb want = p.palette[index];
-                    wrong += d.Colour(x, y) !=
-                             std::array{Percent(want.red), Percent(want.green), Percent(want.blue)};
+                    wrong += d.Colour(x, y) != test::InSixelPercent(want);
                 }
             }
             EXPECT_EQ(wrong, 0) << where << ": pixels not in their colour";
@@ -219,8 +214,7 @@ TEST(SixelEncoder, EachColourTakesOnePassABand) {
         for (int y = 0; y < c.height; ++y) {
             for (int x = 0; x < c.picture.width; ++x) {
                 const Rgb want = c.picture.palette[c.picture.indexes[static_cast<size_t>(x)]];
-                EXPECT_EQ(d.Colour(x, y),
-                          (std::array{Percent(want.red), Percent(want.green), Percent(want.blue)}))
+                EXPECT_EQ(d.Colour(x, y), test::InSixelPercent(want))
                     << c.what << " at " << x << "," << y;
             }
         }

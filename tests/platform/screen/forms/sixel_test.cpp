@@ -14,12 +14,6 @@
 namespace imglook {
 namespace {
 
-// Sixel gives a colour in whole percent.
-std::array<int, 3> InPercent(const Rgb& c) {
-    const auto percent = [](uint8_t v) { return (v * 100 + 127) / 255; };
-    return {percent(c.red), percent(c.green), percent(c.blue)};
-}
-
 // The pixels of the decoded sixel not in the colour of the picture's pixel
 // whose centre is nearest (nearest neighbour).
 int WronglyShown(const test::DecodedSixel& d, const ScreenPicture& p) {
@@ -28,8 +22,8 @@ int WronglyShown(const test::DecodedSixel& d, const ScreenPicture& p) {
         for (int x = 0; x < d.width; ++x) {
             const int sx = std::min((x * p.width + p.width / 2) / d.width, p.width - 1);
             const int sy = std::min((y * p.height + p.height / 2) / d.height, p.height - 1);
-            wrong +=
-                d.Colour(x, y) != InPercent(PixelColour(p, static_cast<size_t>(sy * p.width + sx)));
+            wrong += d.Colour(x, y) !=
+                     test::InSixelPercent(PixelColour(p, static_cast<size_t>(sy * p.width + sx)));
         }
     }
     return wrong;
