@@ -40,7 +40,7 @@ constexpr std::string_view kLeaveGraphics = "\x1b[?25h\x1b[?1049l";
 constexpr std::string_view kTextColours = "\x1b[0;97;40m";
 constexpr int kQueryCapMs = 500;
 // In place of the picture on a terminal that takes no escape sequence.
-constexpr std::string_view kNoPictureLine = "\r\nThe picture cannot be shown on this terminal.\r\n";
+constexpr std::string_view kNoPictureLine = "The picture cannot be shown on this terminal.\r\n";
 // A burst of resizes is drawn once, when no further one has come for this long.
 constexpr std::chrono::milliseconds kResizeSettle{50};
 // Above this many cells the surround is left to the erase (terminals without
@@ -309,6 +309,8 @@ void PresentModeSwitch() {
     if (ModeFacts(CurrentVideoMode()).graphics) {
         if (!s.chosen) ChooseForm(s);
         if (Session().escapesForbidden && !s.noPictureTold) {
+            // On a line of its own.
+            if (Console().screen.column > 1) ChannelWrite(terminal, "\r\n");
             ChannelWrite(terminal, kNoPictureLine);
             s.noPictureTold = true;
         }
