@@ -102,6 +102,9 @@ std::string Pillow(const std::string& conversion) {
 
 // The independent decoders: a command from out.pcx to decoded.ppm.
 constexpr char kNetpbm[] = "pcxtoppm out.pcx >decoded.ppm 2>/dev/null";
+// ImageMagick, for the fourth plane of 24-bit colour, which pcxtoppm takes
+// for an intensity that scales the colours and Pillow does not read.
+constexpr char kImageMagickDecode[] = "convert out.pcx -alpha off decoded.ppm";
 const std::string kPillowDecode = std::string(kPython) +
                                   "\"from PIL import Image; "
                                   "Image.open('out.pcx').convert('RGB').save('decoded.ppm')\"";
@@ -158,6 +161,9 @@ std::vector<Case> Cases() {
         {"Pillow RGB", 0, 700, 500, Pillow(""), 8, 3, 640, 480, Shown::Direct, kNetpbm},
         {"ImageMagick RGB", 0, 320, 200, "convert in.ppm PCX:out.pcx", 8, 3, 640, 480,
          Shown::Direct, kNetpbm},
+        {"ImageMagick RGB and alpha", 0, 250, 120,
+         "convert in.ppm -alpha set -channel A -evaluate set 50% PCX:out.pcx", 8, 4, 640, 480,
+         Shown::Direct, kImageMagickDecode},
         {"ImageMagick 16 colours", 16, 320, 200, "convert in.ppm -colors 16 PCX:out.pcx", 8, 1, 320,
          200, Shown::Dac, kPillowDecode},
         {"ImageMagick 256 colours", 0, 640, 480, "convert in.ppm -colors 256 PCX:out.pcx", 8, 1,
@@ -224,7 +230,10 @@ TEST(FitFiles, EachEncodersLayoutShowsWhatAnIndependentDecoderReads) {
                   << c.bitsPerPixel << "x" << c.planes << " -> " << c.modeWidth << "x"
                   << c.modeHeight << (c.shown == Shown::Direct ? " direct" : "") << ", "
                   << (mismatches == 0 ? "every pixel matches " : "MISMATCH with ")
-                  << (c.decode == kNetpbm ? "pcxtoppm" : "Pillow") << "\n";
+                  << (c.decode == kNetpbm              ? "pcxtoppm"
+                      : c.decode == kImageMagickDecode ? "ImageMagick"
+                                                       : "Pillow")
+                  << "\n";
     }
 }
 
