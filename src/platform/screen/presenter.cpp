@@ -22,10 +22,10 @@
 #include "platform/os/terminal_settings.h"
 #include "platform/os/tmux_client.h"
 #include "platform/os/write_all.h"
-#include "platform/screen/console_font.h"
 #include "platform/screen/forms/png.h"
 #include "platform/screen/forms/terminal_colours.h"
 #include "platform/screen/known_terminals.h"
+#include "platform/screen/linux_console.h"
 #include "platform/screen/picture_box.h"
 #include "platform/screen/terminal_query.h"
 #include "platform/util/sequences.h"
@@ -149,6 +149,9 @@ void ChooseForm(PresenterState& s) {
     s.usualCell = UsualCell(s.environment, replies);
     if (LinuxConsole(s.environment)) {
         s.consoleHalfBlocks = ConsoleHasHalfBlocks(RunOutputs().terminal.fd);
+        if (const auto colours = ConsoleColourMap(RunOutputs().terminal.fd)) {
+            s.consoleColours = *colours;
+        }
     }
     s.maxGraphicWidth = replies.maxGraphicWidth;
     s.maxGraphicHeight = replies.maxGraphicHeight;
@@ -258,8 +261,13 @@ void DrawPicture(PresenterState& s, bool pictureToo) {
         out += BlackSurround(geometry, box, form.bandHeight > 0);
         if (form.draw != nullptr) {
             const ScreenPicture picture = CurrentPicture(Adapter());
-            const PictureDrawing drawing{
-                &picture, box, geometry.cellWidth, geometry.cellHeight, colours, TerminalGlyphs(s)};
+            const PictureDrawing drawing{&picture,
+                                         box,
+                                         geometry.cellWidth,
+                                         geometry.cellHeight,
+                                         colours,
+                                         TerminalGlyphs(s),
+                                         &s.consoleColours};
             // A drawing that cannot be made gives way to the form's fallback,
             // as a form whose library cannot be loaded does.
             std::string drawn = form.draw(drawing);

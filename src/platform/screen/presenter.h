@@ -9,6 +9,7 @@
 // See docs/DESIGN.md.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/os/wait.h"
 #include "platform/screen/cell_size.h"
 #include "platform/screen/display_forms.h"
+#include "platform/screen/forms/colour_match.h"
 #include "platform/screen/terminal_environment.h"
 
 namespace imglook {
@@ -29,13 +31,14 @@ struct PresenterState {
     // The screen is the keyboard's terminal, where the query's replies come:
     // only then is the terminal queried.
     bool screenIsKeyboard = false;
-    int cellWidth = 0, cellHeight = 0;              // pixels, as last known; 0 when unknown
-    CellSetting cellSetting;                        // IMGLOOK_CELL
-    std::pair<int, int> usualCell;                  // a known terminal's usual cell; 0x0: none
-    bool consoleHalfBlocks = true;                  // the Linux console's font has the half blocks
-    int maxGraphicWidth = 0, maxGraphicHeight = 0;  // from the query; 0 when unknown
-    std::string version;                            // the terminal's name and version, if it said
-    int resizesSeen = 0;                            // SIGWINCH signals taken note of
+    int cellWidth = 0, cellHeight = 0;  // pixels, as last known; 0 when unknown
+    CellSetting cellSetting;            // IMGLOOK_CELL
+    std::pair<int, int> usualCell;      // a known terminal's usual cell; 0x0: none
+    bool consoleHalfBlocks = true;      // the Linux console's font has the half blocks
+    std::array<Rgb, 16> consoleColours = kVgaColours;  // the Linux console's colours
+    int maxGraphicWidth = 0, maxGraphicHeight = 0;     // from the query; 0 when unknown
+    std::string version;                              // the terminal's name and version, if it said
+    int resizesSeen = 0;                              // SIGWINCH signals taken note of
     std::chrono::steady_clock::time_point resizedAt;  // when the last of them arrived
     bool resizePending = false;                       // the picture waits for the size to settle
     std::string snapshotPath;                         // IMGLOOK_SNAPSHOT; empty for none

@@ -15,7 +15,7 @@
 #include "pcx_writer.h"
 #include "platform/os/tmux_client.h"
 #include "platform/screen/cell_size.h"
-#include "platform/screen/console_font.h"
+#include "platform/screen/linux_console.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
 
@@ -83,7 +83,7 @@ TEST(CellSize, SettledInOrder) {
     }
 }
 
-TEST(ConsoleFont, HalfBlocksWhereTheFontHasThemAll) {
+TEST(LinuxConsole, HalfBlocksWhereTheFontHasThemAll) {
     const std::vector<ConsoleGlyph> all{{0x2580, 223}, {0x2584, 220}, {0x2588, 219},
                                         {0x258C, 221}, {0x2590, 222}, {0x41, 65}};
     struct Case {
@@ -106,6 +106,7 @@ TEST(ConsoleFont, HalfBlocksWhereTheFontHasThemAll) {
     const int fd = open("/dev/null", O_RDWR);
     ASSERT_GE(fd, 0);
     EXPECT_TRUE(ConsoleHasHalfBlocks(fd));
+    EXPECT_FALSE(ConsoleColourMap(fd).has_value()) << "no colours of a console that is none";
     close(fd);
 }
 

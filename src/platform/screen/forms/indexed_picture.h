@@ -55,6 +55,8 @@ struct PictureDrawing {
     int cellWidth = 1, cellHeight = 1;
     SymbolColours colours = SymbolColours::Indexed16;
     SymbolGlyphs glyphs = SymbolGlyphs::Quadrants;
+    // The Linux console's 16 colours as it shows them; null for VGA's.
+    const std::array<Rgb, 16>* consoleColours = nullptr;
 };
 
 }  // namespace imglook

@@ -144,17 +144,14 @@ unsigned NearestSplit(const FineColour* quadrant, CellSplits splits) {
     return mask;
 }
 
-constexpr ConsolePalettes kConsolePalettes = ConsoleColours(kVgaColours);
-
 // The palettes that the cells' colours are chosen from, for the indexed
-// colours.
-CellMatch CellPalettes(SymbolColours colours) {
+// colours; console holds the Linux console's, for as long as the match.
+CellMatch CellPalettes(SymbolColours colours, const ConsolePalettes& console) {
     switch (colours) {
         case SymbolColours::Indexed256:
             return MatchCells(Cube256Palette());
         case SymbolColours::Console:
-            return MatchCells(ConsoleForeground(kConsolePalettes),
-                              ConsoleBackground(kConsolePalettes));
+            return MatchCells(ConsoleForeground(console), ConsoleBackground(console));
         case SymbolColours::TrueColour:
         case SymbolColours::Indexed16:
             break;
@@ -165,7 +162,8 @@ CellMatch CellPalettes(SymbolColours colours) {
 }  // namespace
 
 BlockCells ComputeBlockCells(const ScreenPicture& picture, int columns, int rows,
-                             SymbolColours colours, SymbolGlyphs glyphs) {
+                             SymbolColours colours, SymbolGlyphs glyphs,
+                             const std::array<Rgb, 16>& consoleColours) {
     columns = std::max(columns, 1);
     rows = std::max(rows, 1);
     const CellSplits splits = SplitsOf(glyphs);
@@ -181,8 +179,9 @@ BlockCells ComputeBlockCells(const ScreenPicture& picture, int columns, int rows
     const std::vector<int> xs = starts(2 * columns, picture.width);
     const std::vector<int> ys = starts(2 * rows, picture.height);
     const bool indexed = colours != SymbolColours::TrueColour;
+    const ConsolePalettes console = ConsoleColours(consoleColours);
     std::optional<CellMatch> palettes;
-    if (indexed) palettes.emplace(CellPalettes(colours));
+    if (indexed) palettes.emplace(CellPalettes(colours, console));
     struct Sum {
         int red = 0, green = 0, blue = 0, count = 0;
     };
@@ -310,13 +309,15 @@ std::string PrintBlockCells(const BlockCells& grid, int row, int column, SymbolC
 }
 
 std::string SymbolsImage(const ScreenPicture& picture, const PictureBox& box, SymbolColours colours,
-                         SymbolGlyphs glyphs) {
-    return PrintBlockCells(ComputeBlockCells(picture, box.columns, box.rows, colours, glyphs),
-                           box.row, box.column, colours, glyphs);
+                         SymbolGlyphs glyphs, const std::array<Rgb, 16>& consoleColours) {
+    return PrintBlockCells(
+        ComputeBlockCells(picture, box.columns, box.rows, colours, glyphs, consoleColours), box.row,
+        box.column, colours, glyphs);
 }
 
 std::string DrawSymbols(const PictureDrawing& d) {
-    return SymbolsImage(*d.picture, d.box, d.colours, d.glyphs);
+    return SymbolsImage(*d.picture, d.box, d.colours, d.glyphs,
+                        d.consoleColours != nullptr ? *d.consoleColours : kVgaColours);
 }
 
 }  // namespace imglook

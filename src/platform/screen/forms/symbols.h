@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/screen/forms/colour_match.h"
 #include "platform/screen/forms/indexed_picture.h"
 
 namespace imglook {
@@ -35,8 +36,10 @@ struct BlockCells {
 // the picture it covers; in the indexed colours nearest as the eye sees them,
 // and nearest their mean too, so that a cell may mix two colours for one
 // between them.
+// consoleColours: the Linux console's colours, for SymbolColours::Console.
 BlockCells ComputeBlockCells(const ScreenPicture& picture, int columns, int rows,
-                             SymbolColours colours, SymbolGlyphs glyphs = SymbolGlyphs::Quadrants);
+                             SymbolColours colours, SymbolGlyphs glyphs = SymbolGlyphs::Quadrants,
+                             const std::array<Rgb, 16>& consoleColours = kVgaColours);
 
 // The cells as terminal bytes, each row placed at its cell from (row,
 // column); colours are sent only when they change, a cell of one colour is a
@@ -48,7 +51,8 @@ std::string PrintBlockCells(const BlockCells& cells, int row, int column, Symbol
 
 // The picture's cells in the box, printed.
 std::string SymbolsImage(const ScreenPicture& picture, const PictureBox& box, SymbolColours colours,
-                         SymbolGlyphs glyphs = SymbolGlyphs::Quadrants);
+                         SymbolGlyphs glyphs = SymbolGlyphs::Quadrants,
+                         const std::array<Rgb, 16>& consoleColours = kVgaColours);
 
 // The display forms' draw routine.
 std::string DrawSymbols(const PictureDrawing& drawing);

@@ -207,6 +207,21 @@ TEST(Symbols, CellsTakeTheNearestSplitInTheTerminalsColours) {
     }
 }
 
+// At the Linux console the colours are chosen from those the console shows,
+// which a user may have set otherwise (setvtrgb).
+TEST(Symbols, ConsoleCellsInTheConsolesOwnColours) {
+    std::array<Rgb, 16> custom = kVgaColours;
+    custom[2] = {200, 100, 0};  // an orange where VGA has green
+    const Rgb orange{200, 100, 0};
+    for (const auto& [colours, want] :
+         {std::pair{kVgaColours, uint32_t{3}}, std::pair{custom, uint32_t{2}}}) {
+        const BlockCell cell = ComputeBlockCells(Uniform(orange), 1, 1, SymbolColours::Console,
+                                                 SymbolGlyphs::Halves, colours)
+                                   .cells[0];
+        EXPECT_EQ(cell.background, want);
+    }
+}
+
 TEST(Symbols, CellsRowAfterRowOverTheWholePicture) {
     // 4x4 pixels in 2x2 cells: red, blue / blue, white.
     const ScreenPicture p = Pixels(4, {kRed, kRed, kBlue, kBlue, kRed, kRed, kBlue, kBlue, kBlue,

@@ -1,4 +1,4 @@
-#include "platform/screen/console_font.h"
+#include "platform/screen/linux_console.h"
 
 #include <linux/kd.h>
 #include <sys/ioctl.h>
@@ -32,6 +32,16 @@ bool ConsoleHasHalfBlocks(int fd) {
         glyphs.push_back({entries[i].unicode, entries[i].fontpos});
     }
     return HasHalfBlocks(glyphs);
+}
+
+std::optional<std::array<Rgb, 16>> ConsoleColourMap(int fd) {
+    std::array<unsigned char, 48> map{};
+    if (ioctl(fd, GIO_CMAP, map.data()) != 0) return std::nullopt;
+    std::array<Rgb, 16> colours{};
+    for (size_t i = 0; i < colours.size(); ++i) {
+        colours[i] = {map[3 * i], map[3 * i + 1], map[3 * i + 2]};
+    }
+    return colours;
 }
 
 }  // namespace imglook

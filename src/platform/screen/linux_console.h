@@ -1,9 +1,13 @@
-// Which block symbols the Linux console's font has, from the console's map of
-// Unicode characters to the font's glyphs.
+// What the Linux console shows: which block symbols its font has (from its
+// map of Unicode characters to the font's glyphs), and its 16 colours.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
+
+#include "platform/util/rgb.h"
 
 namespace imglook {
 
@@ -21,5 +25,9 @@ bool HasHalfBlocks(std::span<const ConsoleGlyph> map);
 // can be read (a terminal that only calls itself linux, over ssh), as the
 // console's usual fonts have them.
 bool ConsoleHasHalfBlocks(int fd);
+
+// The console's 16 colours, as it shows them now (a user's setvtrgb too);
+// nothing when fd is no console whose colours can be read.
+std::optional<std::array<Rgb, 16>> ConsoleColourMap(int fd);
 
 }  // namespace imglook
