@@ -25,9 +25,9 @@ constexpr float kGreyChroma = 0.02F, kColourChroma = 0.04F;
 // nothing, so that a colour the palette nearly has stays one colour rather
 // than a texture.
 constexpr float kMeanWeight = 12;
-// The hue of a cell's mean, which the eye sees from a distance, counts twice
-// as much as a quadrant's.
-constexpr float kMeanHueWeight = 2 * kHueWeight;
+// The hue and the chroma of a cell's mean, which the eye sees from a
+// distance, count more than a quadrant's.
+constexpr float kMeanHueWeight = 8, kMeanChromaLostWeight = 10;
 constexpr float kUnnoticed = 0.015F;
 
 constexpr std::array<Rgb, 16> kXtermNamed{{{0, 0, 0},
@@ -127,25 +127,27 @@ Perceived Perceive(const Rgb& c) {
 
 namespace {
 
-float Distance2(const Perceived& wanted, const Perceived& shown, float hueWeight) {
+float Distance2(const Perceived& wanted, const Perceived& shown, float hueWeight,
+                float chromaLostWeight) {
     const float lightness = wanted.lightness - shown.lightness;
     const float chroma = Chroma(wanted) - Chroma(shown);
     const float a = wanted.a - shown.a, b = wanted.b - shown.b;
     const float hue = std::max(a * a + b * b - chroma * chroma, 0.0F);
-    const float chromaWeight = chroma > 0 ? kChromaLostWeight : kChromaGainedWeight;
+    const float chromaWeight = chroma > 0 ? chromaLostWeight : kChromaGainedWeight;
     return lightness * lightness + chromaWeight * chroma * chroma + hueWeight * hue;
 }
 
 float MeanCost(const Perceived& wanted, const Perceived& shown) {
-    const float off =
-        std::max(std::sqrt(Distance2(wanted, shown, kMeanHueWeight)) - kUnnoticed, 0.0F);
+    const float off = std::max(
+        std::sqrt(Distance2(wanted, shown, kMeanHueWeight, kMeanChromaLostWeight)) - kUnnoticed,
+        0.0F);
     return kMeanWeight * off * off;
 }
 
 }  // namespace
 
 float PerceivedDistance2(const Perceived& wanted, const Perceived& shown) {
-    return Distance2(wanted, shown, kHueWeight);
+    return Distance2(wanted, shown, kHueWeight, kChromaLostWeight);
 }
 
 TerminalPalette Named16Palette() {
