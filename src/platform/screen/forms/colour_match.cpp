@@ -25,9 +25,11 @@ constexpr float kGreyChroma = 0.02F, kColourChroma = 0.04F;
 // nothing, so that a colour the palette nearly has stays one colour rather
 // than a texture.
 constexpr float kMeanWeight = 12;
-// The hue and the chroma of a cell's mean, which the eye sees from a
-// distance, count more than a quadrant's.
-constexpr float kMeanHueWeight = 8, kMeanChromaLostWeight = 10;
+// The hue of a cell's mean, which the eye sees from a distance, counts twice
+// as much as a quadrant's. (More mixes more: where a terminal's glyphs fall
+// short of their cells, as st's may, a mixed cell shows streaks that a cell of
+// one colour, a space, never does.)
+constexpr float kMeanHueWeight = 2 * kHueWeight, kMeanChromaLostWeight = kChromaLostWeight;
 constexpr float kUnnoticed = 0.015F;
 
 constexpr std::array<Rgb, 16> kXtermNamed{{{0, 0, 0},

@@ -187,7 +187,7 @@ TEST(Symbols, CellsTakeTheNearestSplitInTheTerminalsColours) {
              Case{"uniform in 16 colours",
                   Uniform({109, 142, 202}),
                   SymbolColours::Indexed16,
-                  {2, 6, 12}},
+                  {1, 6, 12}},
              Case{"uniform, in the palette",
                   Uniform({0, 95, 175}),
                   SymbolColours::Indexed256,
