@@ -282,6 +282,17 @@ void DrawPicture(PresenterState& s, bool pictureToo) {
     KeepForSignal(s);
 }
 
+// The lines of the screen that hold text, each ended, for a terminal that
+// takes no escape sequence.
+std::string PlainLines(const TextScreen& screen) {
+    std::string out;
+    for (int line = 1; line <= kScreenLines; ++line) {
+        const std::string text = ScreenLine(screen, line);
+        if (!text.empty()) out += text + "\r\n";
+    }
+    return out;
+}
+
 // The text screen as it stands, drawn afresh on the terminal's normal screen.
 std::string TextScreenDrawing(const TextScreen& screen) {
     std::string out(kClearTerminal);
@@ -362,6 +373,13 @@ void PresentScreen() {
     const bool changed = TakeScreenChanged();
     if (changed) TakeSnapshot(s);
     const bool pictureToo = changed || resized || continued;
+    // A terminal that takes no escape sequence gets the graphics screen's
+    // text (a failure's report and prompt) as lines of text.
+    if (Session().escapesForbidden) {
+        if (TakeGraphicsTextChanged())
+            ChannelWrite(RunOutputs().terminal, PlainLines(Console().screen));
+        return;
+    }
     if (!Drawing(s) || (s.resizePending && !pictureToo)) return;
     if (TakeGraphicsTextChanged() || pictureToo) DrawPicture(s, pictureToo);
 }

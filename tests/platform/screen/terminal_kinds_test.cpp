@@ -110,6 +110,26 @@ TEST(LinuxConsole, HalfBlocksWhereTheFontHasThemAll) {
     close(fd);
 }
 
+// A read that fails while the picture is drawn, at a dumb terminal: the
+// report and the prompt as text, still no escape sequence, a key to end.
+TEST(TerminalKinds, DumbTerminalShowsAFailureAsText) {
+    const test::TempDir dir;
+    dir.Write("FAILREAD.PCX", TestCardFile(480));
+    PtyOptions o;
+    o.args = {"FAILREAD.PCX"};
+    o.workingDir = dir.path();
+    o.extraEnv = {"TERM=dumb", "LC_ALL=C.UTF-8", "LD_PRELOAD=" FAILING_READ_LIBRARY};
+    PtySession s(o);
+    ASSERT_TRUE(s.WaitFor("Hit a key to display the file"));
+    s.Send("k");
+    ASSERT_TRUE(s.WaitFor("Hit any key to return to system", 5000)) << s.Screen();
+    EXPECT_NE(s.Screen().find("Device I/O error"), std::string::npos);
+    s.Send("k");
+    const int status = s.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    EXPECT_EQ(s.Screen().find('\x1b'), std::string::npos) << "no escape sequence";
+}
+
 TEST(TmuxClient, TrueColourWhenTmuxSaysRgb) {
     for (const auto& [features, rgb] :
          {std::pair{"256,RGB,title", true}, std::pair{"RGB", true}, std::pair{"256,title", false},
