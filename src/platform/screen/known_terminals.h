@@ -93,9 +93,11 @@ inline constexpr auto kKnownTerminals = std::to_array<KnownTerminalRow>({
         kNoTrueColour | kLinuxConsole, 8, 16},
     // Kitty graphics.
     {"kitty", {Sign::TermIs, "xterm-kitty"}, {}, DisplayForm::Kitty},
-    // kitty with another TERM; a VTE terminal started from it keeps the
-    // variable, but says so by its own.
-    {"kitty", {Sign::KittyWindow}, {Sign::VteSet}, DisplayForm::Kitty, SymbolColours::TrueColour},
+    // A kitty window, but every terminal started from one (xterm, VTE,
+    // alacritty) keeps the variable too: it vouches for true colour only
+    // where TERM names no other terminal, and the form is left to the
+    // replies, which name kitty.
+    {"kitty", {Sign::KittyWindow}, {Sign::VteSet}, DisplayForm::Auto, SymbolColours::TrueColour},
     {"kitty", {Sign::TermPrefix, "xterm-kitty"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
     {"kitty", {Sign::VersionPart, "kitty"}, {}, DisplayForm::Kitty},
     {"kitty", {Sign::VersionPrefix, "kitty"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},

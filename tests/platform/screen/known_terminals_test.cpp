@@ -93,7 +93,9 @@ TEST(KnownTerminals, TheFormThatTheEnvironmentSettles) {
     screenInKitty.term = "screen";
     const Case cases[] = {
         {"kitty by TERM", {"xterm-kitty", "", "", "", false}, DisplayForm::Kitty},
-        {"kitty by its window, another TERM", kittyWindow, DisplayForm::Kitty},
+        // Every terminal started from a kitty window keeps the variable: an
+        // xterm started there must not be sent kitty graphics.
+        {"kitty by its window, another TERM", kittyWindow, DisplayForm::Auto},
         {"a VTE terminal started from kitty", vteFromKitty, DisplayForm::Auto},
         {"GNU screen inside kitty", screenInKitty, DisplayForm::Symbols},
         {"tmux", {"tmux-256color", "tmux", "", "", true}, DisplayForm::Symbols},
