@@ -1,7 +1,6 @@
 #include "platform/screen/forms/colour_match.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -221,6 +220,9 @@ namespace {
 
 constexpr size_t kMostCandidates = 8;
 
+// How many quadrants each split has in the foreground colour.
+constexpr std::array<uint8_t, 16> kQuadrantsIn{0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+
 // The palette's colours worth trying for a cell: the nearest to each quadrant
 // and to the mean, and those on the far side of the mean from the nearest to
 // it, which mixed with that one in 1, 2 or 3 quadrants give the mean.
@@ -306,16 +308,23 @@ CellChoice ChooseCell(const std::array<Rgb, 4>& quadrants, CellMatch& match, Cel
         return static_cast<uint8_t>((sum + 2) / 4);
     };
     const Rgb average{mean(&Rgb::red), mean(&Rgb::green), mean(&Rgb::blue)};
-    const Perceived meanLook = Perceive(average);
-    std::array<Perceived, 4> looks;
-    for (size_t q = 0; q < 4; ++q) looks[q] = Perceive(quadrants[q]);
 
     // A cell of one colour that the background palette has as it is.
-    if (quadrants[0] == quadrants[1] && quadrants[0] == quadrants[2] &&
-        quadrants[0] == quadrants[3]) {
+    const bool uniform = quadrants[0] == quadrants[1] && quadrants[0] == quadrants[2] &&
+                         quadrants[0] == quadrants[3];
+    if (uniform) {
         const uint8_t nearest = NearestPosition(background, average);
         if (background.palette.colours[nearest] == average) return {0, nearest, 0};
     }
+    // The looks of the quadrants and the mean, each colour seen once.
+    std::array<Perceived, 4> looks;
+    for (size_t q = 0; q < 4; ++q) {
+        size_t same = 0;
+        while (same < q && quadrants[same] != quadrants[q]) ++same;
+        looks[q] = same < q ? looks[same] : Perceive(quadrants[q]);
+    }
+    const Perceived meanLook = uniform ? looks[0] : Perceive(average);
+
     const Candidates fronts = CandidatesFor(foreground, quadrants, average);
     const Candidates backs =
         &foreground == &background ? fronts : CandidatesFor(background, quadrants, average);
@@ -331,25 +340,52 @@ CellChoice ChooseCell(const std::array<Rgb, 4>& quadrants, CellMatch& match, Cel
     };
     const auto front = distances(foreground, fronts);
     const auto back = distances(background, backs);
+    // The cost of the mean shown in one candidate, as first needed.
+    const auto meanCosts = [&](const PaletteMatch& match, const Candidates& c) {
+        return [&match, &c, &meanLook, known = std::array<float, kMostCandidates>{},
+                found = 0U](size_t i) mutable {
+            if ((found >> i & 1) == 0) {
+                known[i] = MeanCost(meanLook, match.looks[c.positions[i]]);
+                found |= 1U << i;
+            }
+            return known[i];
+        };
+    };
+    auto frontMean = meanCosts(foreground, fronts);
+    auto backMean = meanCosts(background, backs);
 
+    // Every pair and split in turn, the first of the least cost kept. All
+    // terms are at least 0 and a float sum does not fall as a term grows, so
+    // a pair or split whose quadrants alone cost no less than the best so far
+    // is passed over: its full cost could not be less.
     CellChoice best;
     float bestCost = INFINITY;
     for (size_t j = 0; j < backs.count; ++j) {
-        const Perceived& b = background.looks[backs.positions[j]];
+        const std::array<float, 4>& b = back[j];
         for (size_t i = 0; i < fronts.count; ++i) {
-            const Perceived& f = foreground.looks[fronts.positions[i]];
+            const std::array<float, 4>& f = front[i];
+            float least = 0;
+            for (size_t q = 0; q < 4; ++q) least += std::min(f[q], b[q]);
+            if (!(least < bestCost)) continue;
             std::array<float, 5> meanCost{};
-            meanCost[0] = MeanCost(meanLook, b);
-            meanCost[4] = MeanCost(meanLook, f);
-            for (int k = 1; k < 4; ++k) {
-                meanCost[static_cast<size_t>(k)] =
-                    MeanCost(meanLook, MixLook(match, fronts.positions[i], backs.positions[j], k));
-            }
+            unsigned costed = 0;  // bit k: meanCost[k] is known
             for (unsigned split = 0; split < 16; ++split) {
                 if ((splits >> split & 1) == 0) continue;
-                float cost = meanCost[static_cast<size_t>(std::popcount(split))];
-                for (size_t q = 0; q < 4; ++q)
-                    cost += (split >> q & 1) != 0 ? front[i][q] : back[j][q];
+                float quadrantsCost = 0;
+                for (size_t q = 0; q < 4; ++q) quadrantsCost += (split >> q & 1) != 0 ? f[q] : b[q];
+                if (!(quadrantsCost < bestCost)) continue;
+                const unsigned k = kQuadrantsIn[split];
+                if ((costed >> k & 1) == 0) {
+                    meanCost[k] =
+                        k == 0 ? backMean(j)
+                        : k == 4
+                            ? frontMean(i)
+                            : MeanCost(meanLook, MixLook(match, fronts.positions[i],
+                                                         backs.positions[j], static_cast<int>(k)));
+                    costed |= 1U << k;
+                }
+                float cost = meanCost[k];
+                for (size_t q = 0; q < 4; ++q) cost += (split >> q & 1) != 0 ? f[q] : b[q];
                 if (cost < bestCost) {
                     bestCost = cost;
                     best = {fronts.positions[i], backs.positions[j], static_cast<uint8_t>(split)};
