@@ -103,6 +103,26 @@ TEST_F(ExitStatus, HeadlessEachOutcomeHasItsStatusAndLine) {
     }
 }
 
+TEST_F(ExitStatus, StandardErrorThatTakesNothingLeavesEachStatusAsItIs) {
+    // The line is lost (standard error full), the outcome is not: the status
+    // is still the outcome's, and a snapshot is still written.
+    for (const Outcome& c : Outcomes()) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dir_.Join("snap.png"));
+        PtyOptions o = OptionsOf(c);
+        o.stdoutToPipe = true;
+        if (c.inputEnds)
+            o.stdinFromNull = true;
+        else
+            o.stdinFile = dir_.Join("keys");
+        o.stderrFile = "/dev/full";
+        PtySession s(o);
+        EXPECT_EQ(ExitCode(s.Wait()), c.status);
+        EXPECT_EQ(std::filesystem::exists(dir_.Join("snap.png")),
+                  c.snapshot == dir_.Join("snap.png") && c.status == 0);
+    }
+}
+
 TEST_F(ExitStatus, AtATerminalTheStatusIsTheSameAndTheLineComesAfterTheRestore) {
     // Standard error is the terminal: a failure's or snapshot's line comes
     // last of all, once the terminal is back as it was (after the normal

@@ -30,7 +30,7 @@ void ChannelFlush(OutputChannel& channel) {
     }
     if (channel.fd >= 0 && !WriteAll(channel.fd, bytes, kWriteStallMs)) {
         channel.lost = true;
-        OutputLost();
+        if (&channel != &RunOutputs().errors) OutputLost();
     }
 }
 

@@ -33,7 +33,8 @@ Outputs& RunOutputs();
 void ChannelWrite(OutputChannel& channel, std::string_view bytes);
 
 // Sends what the channel holds. A write that fails marks the channel lost and
-// ends the run (the output-lost hook).
+// ends the run (the output-lost hook); standard error's only loses its lines,
+// so that the exit status still tells how the run ended.
 void ChannelFlush(OutputChannel& channel);
 
 // Sends everything written so far to the screen's terminal, standard output
