@@ -263,6 +263,24 @@ TEST(Docs, WhichFilesShowAsWhatIsTheProgramsTable) {
     }
 }
 
+TEST(Docs, DesignNamesEverySourceFile) {
+    // DESIGN.md's "What each folder and file owns" names each module of src/
+    // (a .h and .cpp pair, or a header alone) by its name in backquotes.
+    const std::string design = Section(Slurp(IMGLOOK_SOURCE_DIR "/docs/DESIGN.md"),
+                                       "## What each folder and file owns", "\n## ");
+    ASSERT_NE(design, "");
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(IMGLOOK_SOURCE_DIR "/src")) {
+        const std::filesystem::path& path = entry.path();
+        if (!entry.is_regular_file() || path.filename() == "main.cpp") continue;
+        const std::string stem = path.stem().string();
+        const bool named = design.find("`" + stem + "`") != std::string::npos ||
+                           design.find("`" + stem + ".h`") != std::string::npos ||
+                           design.find("/" + stem + "`") != std::string::npos;
+        EXPECT_TRUE(named) << path.string();
+    }
+}
+
 TEST(Docs, ManualRendersCleanly) {
     if (std::system("command -v groff >/dev/null && command -v lexgrog >/dev/null") != 0) {
         GTEST_SKIP() << "skipped: groff or lexgrog is not installed";
