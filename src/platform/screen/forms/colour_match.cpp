@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <optional>
 
 namespace imglook {
 namespace {
@@ -99,10 +98,6 @@ size_t Key(const Rgb& c) {
     return size_t{c.red} >> 2 << 12 | size_t{c.green} >> 2 << 6 | size_t{c.blue} >> 2;
 }
 
-uint8_t Channel(int v) {
-    return static_cast<uint8_t>(std::clamp(v, 0, 255));
-}
-
 }  // namespace
 
 Perceived Perceive(const Rgb& c) {
@@ -138,14 +133,14 @@ float Distance2(const Perceived& wanted, const Perceived& shown, float hueWeight
     return lightness * lightness + chromaWeight * chroma * chroma + hueWeight * hue;
 }
 
+}  // namespace
+
 float MeanCost(const Perceived& wanted, const Perceived& shown) {
     const float off = std::max(
         std::sqrt(Distance2(wanted, shown, kMeanHueWeight, kMeanChromaLostWeight)) - kUnnoticed,
         0.0F);
     return kMeanWeight * off * off;
 }
-
-}  // namespace
 
 float PerceivedDistance2(const Perceived& wanted, const Perceived& shown) {
     return Distance2(wanted, shown, kHueWeight, kChromaLostWeight);
@@ -169,10 +164,21 @@ PaletteMatch MatchPalette(TerminalPalette palette) {
     return match;
 }
 
-uint8_t NearestPosition(PaletteMatch& match, const Rgb& colour, bool keepKind) {
+Perceived Look(LookCache* seen, const Rgb& c) {
+    if (seen == nullptr) return Perceive(c);
+    const uint32_t value = 1 + (uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue);
+    const size_t at = (value * 0x9E3779B1U) >> (32 - kLookBits);
+    if (seen->colours[at] != value) {
+        seen->colours[at] = value;
+        seen->looks[at] = Perceive(c);
+    }
+    return seen->looks[at];
+}
+
+uint8_t NearestPosition(PaletteMatch& match, const Rgb& colour, bool keepKind, LookCache* seen) {
     uint8_t& known = (keepKind ? match.nearest : match.nearestAny)[Key(colour)];
     if (known != 0) return static_cast<uint8_t>(known - 1);
-    const Perceived p = Perceive(colour);
+    const Perceived p = Look(seen, colour);
     const float chroma = Chroma(p);
     // A grey among the greys and a colour among the colours, when the
     // palette has any of that kind.
@@ -210,203 +216,10 @@ uint8_t NearestPosition(PaletteMatch& match, const Rgb& colour, bool keepKind) {
         for (size_t i = 0; i < match.looks.size(); ++i) consider(i);
     }
     if (bestDistance == INFINITY) {  // none of the kind: any will do
-        return NearestPosition(match, colour, false);
+        return NearestPosition(match, colour, false, seen);
     }
     known = static_cast<uint8_t>(best + 1);
     return static_cast<uint8_t>(best);
-}
-
-namespace {
-
-constexpr size_t kMostCandidates = 8;
-
-// How many quadrants each split has in the foreground colour.
-constexpr std::array<uint8_t, 16> kQuadrantsIn{0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
-
-// The palette's colours worth trying for a cell: the nearest to each quadrant
-// and to the mean, and those on the far side of the mean from the nearest to
-// it, which mixed with that one in 1, 2 or 3 quadrants give the mean.
-struct Candidates {
-    std::array<uint8_t, kMostCandidates> positions{};
-    size_t count = 0;
-
-    void Add(uint8_t position) {
-        if (std::find(positions.begin(), positions.begin() + static_cast<long>(count), position) ==
-            positions.begin() + static_cast<long>(count)) {
-            positions[count++] = position;
-        }
-    }
-};
-
-Candidates CandidatesFor(PaletteMatch& match, const std::array<Rgb, 4>& quadrants,
-                         const Rgb& mean) {
-    Candidates c;
-    for (const Rgb& q : quadrants) c.Add(NearestPosition(match, q));
-    const uint8_t nearest = NearestPosition(match, mean);
-    c.Add(nearest);
-    const Rgb& p = match.palette.colours[nearest];
-    const auto beyond = [&](int times, int over) {
-        const auto channel = [&](uint8_t m, uint8_t n) {
-            return Channel((4 * m - (4 - times) * n + over / 2) / over);
-        };
-        return Rgb{channel(mean.red, p.red), channel(mean.green, p.green),
-                   channel(mean.blue, p.blue)};
-    };
-    // A grey may mix with a colour to show a duller one.
-    c.Add(NearestPosition(match, beyond(1, 1), false));  // three of the nearest, one of it
-    c.Add(NearestPosition(match, beyond(2, 2), false));  // two and two
-    c.Add(NearestPosition(match, beyond(3, 3), false));  // one of the nearest, three of it
-    return c;
-}
-
-// The mean colour of a cell with inForeground of its quadrants in f, the rest
-// in b.
-Rgb Mix(const Rgb& f, const Rgb& b, int inForeground) {
-    const auto mix = [inForeground](uint8_t x, uint8_t y) {
-        return static_cast<uint8_t>((x * inForeground + y * (4 - inForeground) + 2) / 4);
-    };
-    return {mix(f.red, b.red), mix(f.green, b.green), mix(f.blue, b.blue)};
-}
-
-}  // namespace
-
-CellMatch MatchCells(TerminalPalette foreground, std::optional<TerminalPalette> background) {
-    CellMatch match{MatchPalette(foreground),
-                    background ? MatchPalette(*background) : PaletteMatch{},
-                    !background.has_value(),
-                    {},
-                    {}};
-    const size_t mixes = foreground.colours.size() * match.Background().palette.colours.size() * 3;
-    match.mixes.resize(mixes);
-    match.mixKnown.resize(mixes);
-    return match;
-}
-
-namespace {
-
-// The look of a cell with inForeground (1 to 3) of its quadrants in the
-// foreground colour f, the rest in the background colour b.
-const Perceived& MixLook(CellMatch& match, uint8_t f, uint8_t b, int inForeground) {
-    const size_t at = (f * match.Background().palette.colours.size() + b) * 3 +
-                      static_cast<size_t>(inForeground - 1);
-    if (match.mixKnown[at] == 0) {
-        match.mixKnown[at] = 1;
-        match.mixes[at] = Perceive(Mix(match.foreground.palette.colours[f],
-                                       match.Background().palette.colours[b], inForeground));
-    }
-    return match.mixes[at];
-}
-
-}  // namespace
-
-CellChoice ChooseCell(const std::array<Rgb, 4>& quadrants, CellMatch& match, CellSplits splits) {
-    PaletteMatch& foreground = match.foreground;
-    PaletteMatch& background = match.Background();
-    const auto mean = [&](uint8_t Rgb::*channel) {
-        int sum = 0;
-        for (const Rgb& q : quadrants) sum += q.*channel;
-        return static_cast<uint8_t>((sum + 2) / 4);
-    };
-    const Rgb average{mean(&Rgb::red), mean(&Rgb::green), mean(&Rgb::blue)};
-
-    // A cell of one colour that the background palette has as it is.
-    const bool uniform = quadrants[0] == quadrants[1] && quadrants[0] == quadrants[2] &&
-                         quadrants[0] == quadrants[3];
-    if (uniform) {
-        const uint8_t nearest = NearestPosition(background, average);
-        if (background.palette.colours[nearest] == average) return {0, nearest, 0};
-    }
-    // The looks of the quadrants and the mean, each colour seen once.
-    std::array<Perceived, 4> looks;
-    for (size_t q = 0; q < 4; ++q) {
-        size_t same = 0;
-        while (same < q && quadrants[same] != quadrants[q]) ++same;
-        looks[q] = same < q ? looks[same] : Perceive(quadrants[q]);
-    }
-    const Perceived meanLook = uniform ? looks[0] : Perceive(average);
-
-    const Candidates fronts = CandidatesFor(foreground, quadrants, average);
-    const Candidates backs =
-        &foreground == &background ? fronts : CandidatesFor(background, quadrants, average);
-    // Each candidate's distance from each quadrant.
-    const auto distances = [&](const PaletteMatch& match, const Candidates& c) {
-        std::array<std::array<float, 4>, kMostCandidates> d{};
-        for (size_t i = 0; i < c.count; ++i) {
-            for (size_t q = 0; q < 4; ++q) {
-                d[i][q] = PerceivedDistance2(looks[q], match.looks[c.positions[i]]);
-            }
-        }
-        return d;
-    };
-    const auto front = distances(foreground, fronts);
-    const auto back = distances(background, backs);
-    // The cost of the mean shown in one candidate, as first needed.
-    const auto meanCosts = [&](const PaletteMatch& match, const Candidates& c) {
-        return [&match, &c, &meanLook, known = std::array<float, kMostCandidates>{},
-                found = 0U](size_t i) mutable {
-            if ((found >> i & 1) == 0) {
-                known[i] = MeanCost(meanLook, match.looks[c.positions[i]]);
-                found |= 1U << i;
-            }
-            return known[i];
-        };
-    };
-    auto frontMean = meanCosts(foreground, fronts);
-    auto backMean = meanCosts(background, backs);
-
-    // Every pair and split in turn, the first of the least cost kept. All
-    // terms are at least 0 and a float sum does not fall as a term grows, so
-    // a pair or split whose quadrants alone cost no less than the best so far
-    // is passed over: its full cost could not be less.
-    CellChoice best;
-    float bestCost = INFINITY;
-    for (size_t j = 0; j < backs.count; ++j) {
-        const std::array<float, 4>& b = back[j];
-        for (size_t i = 0; i < fronts.count; ++i) {
-            const std::array<float, 4>& f = front[i];
-            float least = 0;
-            for (size_t q = 0; q < 4; ++q) least += std::min(f[q], b[q]);
-            if (!(least < bestCost)) continue;
-            std::array<float, 5> meanCost{};
-            unsigned costed = 0;  // bit k: meanCost[k] is known
-            for (unsigned split = 0; split < 16; ++split) {
-                if ((splits >> split & 1) == 0) continue;
-                float quadrantsCost = 0;
-                for (size_t q = 0; q < 4; ++q) quadrantsCost += (split >> q & 1) != 0 ? f[q] : b[q];
-                if (!(quadrantsCost < bestCost)) continue;
-                const unsigned k = kQuadrantsIn[split];
-                if ((costed >> k & 1) == 0) {
-                    meanCost[k] =
-                        k == 0 ? backMean(j)
-                        : k == 4
-                            ? frontMean(i)
-                            : MeanCost(meanLook, MixLook(match, fronts.positions[i],
-                                                         backs.positions[j], static_cast<int>(k)));
-                    costed |= 1U << k;
-                }
-                float cost = meanCost[k];
-                for (size_t q = 0; q < 4; ++q) cost += (split >> q & 1) != 0 ? f[q] : b[q];
-                if (cost < bestCost) {
-                    bestCost = cost;
-                    best = {fronts.positions[i], backs.positions[j], static_cast<uint8_t>(split)};
-                }
-            }
-        }
-    }
-    // One colour: a space in the background colour, where the background
-    // palette has it, so that no glyph's edge can show.
-    const Rgb& shownFront = foreground.palette.colours[best.foreground];
-    const Rgb& shownBack = background.palette.colours[best.background];
-    if (best.split != 0 && shownFront == shownBack) best.split = 0;
-    if (best.split == 15) {
-        const auto& colours = background.palette.colours;
-        const auto same = std::find(colours.begin(), colours.end(), shownFront);
-        if (same != colours.end()) {
-            best.background = static_cast<uint8_t>(same - colours.begin());
-            best.split = 0;
-        }
-    }
-    return best;
 }
 
 }  // namespace imglook

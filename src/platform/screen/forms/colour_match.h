@@ -72,6 +72,23 @@ inline constexpr std::array<Rgb, 16> kVgaColours{{{0, 0, 0},
                                                   {85, 255, 255},
                                                   {255, 255, 255}}};
 
+// The looks of the colours a drawing meets, remembered by their exact value
+// in a table of 2^kLookBits places: a colour in the place its value hashes
+// to, until another met there takes it over.
+inline constexpr unsigned kLookBits = 15;
+struct LookCache {
+    std::vector<uint32_t> colours;  // 1 + 0xRRGGBB; 0 while empty
+    std::vector<Perceived> looks;
+};
+
+// The look of a colour, remembered in seen where there is one.
+Perceived Look(LookCache* seen, const Rgb& colour);
+
+// How much a cell's mean shown as shown costs beside the mean wanted: nothing
+// within about a just noticeable difference, hue and chroma lost weighted
+// above a quadrant's.
+float MeanCost(const Perceived& wanted, const Perceived& shown);
+
 // A palette's colours with their looks, and the nearest of them to each
 // colour met, remembered by its value to 6 bits a channel for one drawing.
 struct PaletteMatch {
@@ -86,7 +103,9 @@ PaletteMatch MatchPalette(TerminalPalette palette);
 // The position in the palette of the colour that looks nearest; with
 // keepKind, a grey for a grey and a colour for a colour where the palette has
 // that kind.
-uint8_t NearestPosition(PaletteMatch& match, const Rgb& colour, bool keepKind = true);
+// seen: the looks met, where a colour not yet matched is perceived.
+uint8_t NearestPosition(PaletteMatch& match, const Rgb& colour, bool keepKind = true,
+                        LookCache* seen = nullptr);
 
 // Which glyphs draw a cell: bit m set when the split m (bit q of m: quadrant
 // q in the foreground colour, 0 upper left, 1 upper right, 2 lower left, 3
@@ -107,12 +126,12 @@ struct CellChoice {
 };
 
 // The palettes of a drawing's cells, foreground and background, and the looks
-// of their mixes as they are met.
+// of the colours met (the cells' quadrants and means, the mixes of two
+// colours in a cell).
 struct CellMatch {
     PaletteMatch foreground, background;
-    bool samePalette = true;       // the background's is the foreground's
-    std::vector<Perceived> mixes;  // by foreground, background, quadrants in the foreground - 1
-    std::vector<uint8_t> mixKnown;
+    bool samePalette = true;  // the background's is the foreground's
+    LookCache seen;
 
     PaletteMatch& Background() { return samePalette ? foreground : background; }
 };
@@ -124,6 +143,11 @@ CellMatch MatchCells(TerminalPalette foreground,
 // The colours and split nearest the cell's four quadrants, and nearest their
 // mean too, so that a colour between two of the palette's is shown as a mix of
 // both in the cell (a dither within the cell) where that looks nearer.
-CellChoice ChooseCell(const std::array<Rgb, 4>& quadrants, CellMatch& match, CellSplits splits);
+// Quick passes over the pairs and splits that cannot cost less than the best
+// so far and remembers looks; Plain tries every one and perceives every
+// colour anew: the same choice, for tests to hold the quick one to.
+enum class CellSearch : uint8_t { Quick, Plain };
+CellChoice ChooseCell(const std::array<Rgb, 4>& quadrants, CellMatch& match, CellSplits splits,
+                      CellSearch search = CellSearch::Quick);
 
 }  // namespace imglook

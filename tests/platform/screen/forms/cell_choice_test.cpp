@@ -1,0 +1,120 @@
+// The quick cell search (bounds, looks remembered) against the plain one
+// that tries every pair and split and perceives every colour anew: the same
+// cells for whole pictures.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pcx_writer.h"
+#include "platform/screen/forms/colour_match.h"
+#include "symbol_screen.h"
+#include "test_pictures.h"
+
+namespace imglook {
+namespace {
+
+// The mean colour of each quarter of each cell of a columns x rows box over
+// the picture, cell after cell: four colours a cell.
+std::vector<std::array<Rgb, 4>> Quarters(const ScreenPicture& p, int columns, int rows) {
+    std::vector<std::array<Rgb, 4>> cells;
+    const auto mean = [&](int qx, int qy) {
+        const int x0 = qx * p.width / (2 * columns),
+                  x1 = std::max((qx + 1) * p.width / (2 * columns), x0 + 1);
+        const int y0 = qy * p.height / (2 * rows),
+                  y1 = std::max((qy + 1) * p.height / (2 * rows), y0 + 1);
+        int red = 0, green = 0, blue = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const Rgb c = PixelColour(p, static_cast<size_t>(y * p.width + x));
+                red += c.red;
+                green += c.green;
+                blue += c.blue;
+            }
+        }
+        const int n = (x1 - x0) * (y1 - y0);
+        return Rgb{static_cast<uint8_t>((red + n / 2) / n),
+                   static_cast<uint8_t>((green + n / 2) / n),
+                   static_cast<uint8_t>((blue + n / 2) / n)};
+    };
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            cells.push_back({mean(2 * column, 2 * row), mean(2 * column + 1, 2 * row),
+                             mean(2 * column, 2 * row + 1), mean(2 * column + 1, 2 * row + 1)});
+        }
+    }
+    return cells;
+}
+
+// Pixels of any colour, and a few of the palette's own among them.
+ScreenPicture Noise(int width, int height, uint32_t seed) {
+    ScreenPicture p;
+    p.width = width;
+    p.height = height;
+    std::mt19937 random(seed);
+    const TerminalPalette cube = Cube256Palette();
+    for (int i = 0; i < width * height; ++i) {
+        const Rgb c = random() % 4 == 0
+                          ? cube.colours[random() % cube.colours.size()]
+                          : Rgb{static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+                                static_cast<uint8_t>(random())};
+        p.rgb.insert(p.rgb.end(), {c.red, c.green, c.blue});
+    }
+    return p;
+}
+
+TEST(CellChoice, QuickIsPlain) {
+    const ConsolePalettes vga = ConsoleColours(kVgaColours);
+    std::array<Rgb, 16> own = kVgaColours;
+    own[1] = {200, 30, 40};
+    own[4] = {20, 40, 160};
+    own[9] = {250, 120, 90};
+    const ConsolePalettes console = ConsoleColours(own);
+    struct Colours {
+        const char* what;
+        TerminalPalette front;
+        std::optional<TerminalPalette> back;
+    };
+    const Colours palettes[] = {
+        {"256 colours", Cube256Palette(), std::nullopt},
+        {"16 colours", Named16Palette(), std::nullopt},
+        {"VGA console", ConsoleForeground(vga), ConsoleBackground(vga)},
+        {"a console's own colours", ConsoleForeground(console), ConsoleBackground(console)},
+    };
+    struct Picture {
+        const char* what;
+        ScreenPicture picture;
+    };
+    const Picture pictures[] = {
+        {"card", Card(480)},
+        {"photo", WithColours(DitheredPhoto(480), PhotoColorMap())},
+        {"noise", Noise(160, 100, 7)},
+    };
+    for (const Picture& picture : pictures) {
+        for (const auto& [columns, rows] :
+             {std::pair{160, 60}, std::pair{77, 31}, std::pair{80, 50}}) {
+            const std::vector<std::array<Rgb, 4>> cells = Quarters(picture.picture, columns, rows);
+            for (const Colours& colours : palettes) {
+                for (const CellSplits splits : {kAllSplits, kHalfSplits, kSpacesOnly}) {
+                    CellMatch quick = MatchCells(colours.front, colours.back);
+                    CellMatch plain = MatchCells(colours.front, colours.back);
+                    int differ = 0;
+                    for (const std::array<Rgb, 4>& cell : cells) {
+                        const CellChoice a = ChooseCell(cell, quick, splits, CellSearch::Quick);
+                        const CellChoice b = ChooseCell(cell, plain, splits, CellSearch::Plain);
+                        differ += a.foreground != b.foreground || a.background != b.background ||
+                                  a.split != b.split;
+                    }
+                    EXPECT_EQ(differ, 0) << picture.what << " " << columns << "x" << rows << ", "
+                                         << colours.what << ", splits " << splits;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace imglook
