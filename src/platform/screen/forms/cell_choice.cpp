@@ -135,7 +135,7 @@ CellChoice ChooseCell(const std::array<Rgb, 4>& quadrants, CellMatch& match, Cel
     // the least (cost, place in that order). A pair's quadrants, each in the
     // nearer of its two colours, cost no more than any of its splits (all
     // terms are at least 0, and a float sum does not fall as a term grows).
-    // Quick tries the pairs from the least of that on, and passes over a
+    // Quick tries first the pair whose quadrants cost least so, and passes over a
     // pair or split whose quadrants alone cost more than the best so far, or
     // as much and come later; Plain tries all, in order.
     struct Pair {
@@ -153,10 +153,11 @@ CellChoice ChooseCell(const std::array<Rgb, 4>& quadrants, CellMatch& match, Cel
         }
     }
     if (quick) {
-        std::sort(pairs.begin(), pairs.begin() + static_cast<long>(count),
-                  [](const Pair& x, const Pair& y) {
-                      return x.least < y.least || (x.least == y.least && x.place < y.place);
-                  });
+        size_t first = 0;
+        for (size_t n = 1; n < count; ++n) {
+            if (pairs[n].least < pairs[first].least) first = n;
+        }
+        std::swap(pairs[0], pairs[first]);
     }
     CellChoice best;
     float bestCost = INFINITY;
@@ -166,7 +167,7 @@ CellChoice ChooseCell(const std::array<Rgb, 4>& quadrants, CellMatch& match, Cel
     };
     for (size_t n = 0; n < count; ++n) {
         const unsigned start = pairs[n].place;
-        if (quick && pairs[n].least > bestCost) break;  // and each pair after it
+        if (quick && pairs[n].least > bestCost) continue;
         const size_t j = start / 16 / fronts.count, i = start / 16 % fronts.count;
         const std::array<float, 4>& f = front[i];
         const std::array<float, 4>& b = back[j];

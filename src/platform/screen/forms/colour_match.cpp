@@ -192,7 +192,10 @@ uint8_t NearestPosition(PaletteMatch& match, const Rgb& colour, bool keepKind, L
     size_t best = 0;
     float bestDistance = INFINITY;
     const auto consider = [&](size_t i) {
-        if (!kind(match.looks[i])) return;
+        // The distance is the square of the lightness difference and more:
+        // where that alone is as far as the best, the whole is too.
+        const float lightness = p.lightness - match.looks[i].lightness;
+        if (!(lightness * lightness < bestDistance) || !kind(match.looks[i])) return;
         const float d = PerceivedDistance2(p, match.looks[i]);
         if (d < bestDistance) {
             bestDistance = d;
