@@ -75,12 +75,14 @@ CellMatch MatchCells(TerminalPalette foreground, std::optional<TerminalPalette> 
     return {MatchPalette(foreground), background ? MatchPalette(*background) : PaletteMatch{},
             !background.has_value(),
             LookCache{std::vector<uint32_t>(size_t{1} << kLookBits),
-                      std::vector<Perceived>(size_t{1} << kLookBits)}};
+                      std::vector<Perceived>(size_t{1} << kLookBits)},
+            std::vector<ChosenCell>(size_t{1} << kChosenBits)};
 }
 
-CellChoice ChooseCell(const std::array<Rgb, 4>& quadrants, CellMatch& match, CellSplits splits,
-                      CellSearch search) {
-    const bool quick = search == CellSearch::Quick;
+namespace {
+
+CellChoice Choose(const std::array<Rgb, 4>& quadrants, CellMatch& match, CellSplits splits,
+                  bool quick) {
     LookCache* seen = quick ? &match.seen : nullptr;
     PaletteMatch& foreground = match.foreground;
     PaletteMatch& background = match.Background();
@@ -230,6 +232,34 @@ CellChoice ChooseCell(const std::array<Rgb, 4>& quadrants, CellMatch& match, Cel
         }
     }
     return best;
+}
+
+// The place of a cell among those chosen.
+size_t ChosenPlace(const std::array<Rgb, 4>& quadrants, CellSplits splits) {
+    uint64_t hash = splits;
+    for (const Rgb& c : quadrants) {
+        hash = hash * 0x100000001B3U ^ (uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue);
+    }
+    return static_cast<size_t>(hash * 0x9E3779B97F4A7C15U >> (64 - kChosenBits));
+}
+
+}  // namespace
+
+// A cell met before is chosen as it was, where nothing met since could have
+// changed that: a nearest colour once found stays, unless the palette had
+// none of the colour's kind (then a colour met later may be found for it).
+CellChoice ChooseCell(const std::array<Rgb, 4>& quadrants, CellMatch& match, CellSplits splits,
+                      CellSearch search) {
+    if (search == CellSearch::Plain) return Choose(quadrants, match, splits, false);
+    ChosenCell& chosen = match.chosen[ChosenPlace(quadrants, splits)];
+    if (chosen.splits == splits && chosen.quadrants == quadrants) return chosen.choice;
+    const auto fallbacks = [&match] {
+        return match.foreground.fallbacks + match.background.fallbacks;
+    };
+    const unsigned before = fallbacks();
+    const CellChoice choice = Choose(quadrants, match, splits, true);
+    if (fallbacks() == before) chosen = {quadrants, splits, choice};
+    return choice;
 }
 
 }  // namespace imglook

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace imglook {
 namespace {
@@ -75,16 +74,20 @@ constexpr Cube kCube = [] {
     return c;
 }();
 
-int NearestCubeLevel(int v) {
-    int best = 0;
-    for (int i = 1; i < 6; ++i) {
-        if (std::abs(kCubeLevels[static_cast<size_t>(i)] - v) <
-            std::abs(kCubeLevels[static_cast<size_t>(best)] - v)) {
-            best = i;
+// The nearest of the cube's levels to each channel value.
+constexpr std::array<uint8_t, 256> kNearestCubeLevel = [] {
+    std::array<uint8_t, 256> nearest{};
+    for (int v = 0; v < 256; ++v) {
+        int best = 0;
+        for (int i = 1; i < 6; ++i) {
+            const int d = kCubeLevels[static_cast<size_t>(i)] - v;
+            const int bestD = kCubeLevels[static_cast<size_t>(best)] - v;
+            if ((d < 0 ? -d : d) < (bestD < 0 ? -bestD : bestD)) best = i;
         }
+        nearest[static_cast<size_t>(v)] = static_cast<uint8_t>(best);
     }
-    return best;
-}
+    return nearest;
+}();
 
 float Chroma(const Perceived& p) {
     return p.chroma;
@@ -158,7 +161,8 @@ PaletteMatch MatchPalette(TerminalPalette palette) {
     PaletteMatch match{palette,
                        {},
                        std::vector<uint8_t>(size_t{1} << kKeyBits),
-                       std::vector<uint8_t>(size_t{1} << kKeyBits)};
+                       std::vector<uint8_t>(size_t{1} << kKeyBits),
+                       0};
     match.looks.reserve(palette.colours.size());
     for (const Rgb& c : palette.colours) match.looks.push_back(Perceive(c));
     return match;
@@ -205,8 +209,8 @@ uint8_t NearestPosition(PaletteMatch& match, const Rgb& colour, bool keepKind, L
     if (match.palette.colours.data() == kCube.colours.data()) {
         // The cube's colours within a step of the nearest level in each
         // channel, and the greys: the nearest look is among them.
-        const int r = NearestCubeLevel(colour.red), g = NearestCubeLevel(colour.green),
-                  b = NearestCubeLevel(colour.blue);
+        const int r = kNearestCubeLevel[colour.red], g = kNearestCubeLevel[colour.green],
+                  b = kNearestCubeLevel[colour.blue];
         for (int i = std::max(r - 1, 0); i <= std::min(r + 1, 5); ++i) {
             for (int j = std::max(g - 1, 0); j <= std::min(g + 1, 5); ++j) {
                 for (int k = std::max(b - 1, 0); k <= std::min(b + 1, 5); ++k) {
@@ -219,6 +223,7 @@ uint8_t NearestPosition(PaletteMatch& match, const Rgb& colour, bool keepKind, L
         for (size_t i = 0; i < match.looks.size(); ++i) consider(i);
     }
     if (bestDistance == INFINITY) {  // none of the kind: any will do
+        ++match.fallbacks;
         return NearestPosition(match, colour, false, seen);
     }
     known = static_cast<uint8_t>(best + 1);

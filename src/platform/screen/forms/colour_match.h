@@ -96,6 +96,7 @@ struct PaletteMatch {
     std::vector<Perceived> looks;
     std::vector<uint8_t> nearest;     // 1 + position in the palette; 0 when not yet found
     std::vector<uint8_t> nearestAny;  // the same, of either kind
+    unsigned fallbacks = 0;           // colours of a kind that the palette had none of
 };
 
 PaletteMatch MatchPalette(TerminalPalette palette);
@@ -125,13 +126,24 @@ struct CellChoice {
     uint8_t split = 0;
 };
 
-// The palettes of a drawing's cells, foreground and background, and the looks
-// of the colours met (the cells' quadrants and means, the mixes of two
-// colours in a cell).
+// A cell met before: its quadrants, the splits it was chosen from (0 while
+// the place is empty) and its choice.
+inline constexpr unsigned kChosenBits = 13;
+struct ChosenCell {
+    std::array<Rgb, 4> quadrants{};
+    CellSplits splits = 0;
+    CellChoice choice;
+};
+
+// The palettes of a drawing's cells, foreground and background, the looks of
+// the colours met (the cells' quadrants and means, the mixes of two colours
+// in a cell), and the cells chosen, in 2^kChosenBits places by their
+// quadrants, as a cell met again is chosen again.
 struct CellMatch {
     PaletteMatch foreground, background;
     bool samePalette = true;  // the background's is the foreground's
     LookCache seen;
+    std::vector<ChosenCell> chosen;
 
     PaletteMatch& Background() { return samePalette ? foreground : background; }
 };
@@ -144,8 +156,8 @@ CellMatch MatchCells(TerminalPalette foreground,
 // mean too, so that a colour between two of the palette's is shown as a mix of
 // both in the cell (a dither within the cell) where that looks nearer.
 // Quick passes over the pairs and splits that cannot cost less than the best
-// so far and remembers looks; Plain tries every one and perceives every
-// colour anew: the same choice, for tests to hold the quick one to.
+// so far and remembers looks and cells; Plain tries every one and perceives
+// every colour anew: the same choice, for tests to hold the quick one to.
 enum class CellSearch : uint8_t { Quick, Plain };
 CellChoice ChooseCell(const std::array<Rgb, 4>& quadrants, CellMatch& match, CellSplits splits,
                       CellSearch search = CellSearch::Quick);

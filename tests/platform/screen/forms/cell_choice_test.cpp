@@ -73,6 +73,11 @@ TEST(CellChoice, QuickIsPlain) {
     own[4] = {20, 40, 160};
     own[9] = {250, 120, 90};
     const ConsolePalettes console = ConsoleColours(own);
+    // No grey among the backgrounds: a grey falls back to a colour.
+    std::array<Rgb, 16> tinted = kVgaColours;
+    tinted[0] = {40, 0, 60};
+    tinted[7] = {190, 150, 110};
+    const ConsolePalettes noGrey = ConsoleColours(tinted);
     struct Colours {
         const char* what;
         TerminalPalette front;
@@ -83,6 +88,7 @@ TEST(CellChoice, QuickIsPlain) {
         {"16 colours", Named16Palette(), std::nullopt},
         {"VGA console", ConsoleForeground(vga), ConsoleBackground(vga)},
         {"a console's own colours", ConsoleForeground(console), ConsoleBackground(console)},
+        {"a console without greys", ConsoleForeground(noGrey), ConsoleBackground(noGrey)},
     };
     struct Picture {
         const char* what;
@@ -98,19 +104,23 @@ TEST(CellChoice, QuickIsPlain) {
              {std::pair{160, 60}, std::pair{77, 31}, std::pair{80, 50}}) {
             const std::vector<std::array<Rgb, 4>> cells = Quarters(picture.picture, columns, rows);
             for (const Colours& colours : palettes) {
-                for (const CellSplits splits : {kAllSplits, kHalfSplits, kSpacesOnly}) {
-                    CellMatch quick = MatchCells(colours.front, colours.back);
-                    CellMatch plain = MatchCells(colours.front, colours.back);
-                    int differ = 0;
-                    for (const std::array<Rgb, 4>& cell : cells) {
+                // One match for every kind of glyphs in turn, as a cell met
+                // again with other glyphs is chosen anew.
+                CellMatch quick = MatchCells(colours.front, colours.back);
+                CellMatch plain = MatchCells(colours.front, colours.back);
+                std::array<int, 3> differ{};
+                for (const std::array<Rgb, 4>& cell : cells) {
+                    size_t n = 0;
+                    for (const CellSplits splits : {kAllSplits, kHalfSplits, kSpacesOnly}) {
                         const CellChoice a = ChooseCell(cell, quick, splits, CellSearch::Quick);
                         const CellChoice b = ChooseCell(cell, plain, splits, CellSearch::Plain);
-                        differ += a.foreground != b.foreground || a.background != b.background ||
-                                  a.split != b.split;
+                        differ[n++] += a.foreground != b.foreground ||
+                                       a.background != b.background || a.split != b.split;
                     }
-                    EXPECT_EQ(differ, 0) << picture.what << " " << columns << "x" << rows << ", "
-                                         << colours.what << ", splits " << splits;
                 }
+                EXPECT_EQ(differ, (std::array<int, 3>{}))
+                    << picture.what << " " << columns << "x" << rows << ", " << colours.what
+                    << " (quadrants, halves, spaces)";
             }
         }
     }
