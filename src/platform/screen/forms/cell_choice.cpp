@@ -144,14 +144,22 @@ CellChoice Choose(const std::array<Rgb, 4>& quadrants, CellMatch& match, CellSpl
         float least;
         unsigned place;
     };
+    // With one palette and glyphs for each split's complement, a pair turned
+    // round costs, split for split complemented, as much as the pair (the
+    // same terms, the same mixes), and comes later when its front colour is
+    // the earlier: Quick passes over it.
+    bool twins = quick && &foreground == &background;
+    for (unsigned split = 0; split < 16; ++split) {
+        twins = twins && (splits >> split & 1) == (splits >> (15 - split) & 1);
+    }
     std::array<Pair, kMostCandidates * kMostCandidates> pairs;
     size_t count = 0;
     for (size_t j = 0; j < backs.count; ++j) {
         for (size_t i = 0; i < fronts.count; ++i) {
+            if (twins && i < j) continue;
             float least = 0;
             for (size_t q = 0; q < 4; ++q) least += std::min(front[i][q], back[j][q]);
-            pairs[count] = {least, static_cast<unsigned>(16 * count)};
-            ++count;
+            pairs[count++] = {least, static_cast<unsigned>(16 * (j * fronts.count + i))};
         }
     }
     if (quick) {

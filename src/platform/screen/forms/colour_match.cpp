@@ -126,14 +126,20 @@ Perceived Perceive(const Rgb& c) {
 
 namespace {
 
+// The lightness part of Distance2, its first term: the whole, a sum of terms
+// of at least 0, is never less.
+float LightnessDistance2(const Perceived& wanted, const Perceived& shown) {
+    const float lightness = wanted.lightness - shown.lightness;
+    return lightness * lightness;
+}
+
 float Distance2(const Perceived& wanted, const Perceived& shown, float hueWeight,
                 float chromaLostWeight) {
-    const float lightness = wanted.lightness - shown.lightness;
     const float chroma = Chroma(wanted) - Chroma(shown);
     const float a = wanted.a - shown.a, b = wanted.b - shown.b;
     const float hue = std::max(a * a + b * b - chroma * chroma, 0.0F);
     const float chromaWeight = chroma > 0 ? chromaLostWeight : kChromaGainedWeight;
-    return lightness * lightness + chromaWeight * chroma * chroma + hueWeight * hue;
+    return LightnessDistance2(wanted, shown) + chromaWeight * chroma * chroma + hueWeight * hue;
 }
 
 }  // namespace
@@ -196,10 +202,10 @@ uint8_t NearestPosition(PaletteMatch& match, const Rgb& colour, bool keepKind, L
     size_t best = 0;
     float bestDistance = INFINITY;
     const auto consider = [&](size_t i) {
-        // The distance is the square of the lightness difference and more:
-        // where that alone is as far as the best, the whole is too.
-        const float lightness = p.lightness - match.looks[i].lightness;
-        if (!(lightness * lightness < bestDistance) || !kind(match.looks[i])) return;
+        // Where the lightness alone is as far as the best, the whole is too.
+        if (!(LightnessDistance2(p, match.looks[i]) < bestDistance) || !kind(match.looks[i])) {
+            return;
+        }
         const float d = PerceivedDistance2(p, match.looks[i]);
         if (d < bestDistance) {
             bestDistance = d;
