@@ -83,43 +83,29 @@ TEST_F(ExitStatus, EveryStatusIsInTheList) {
 
 TEST_F(ExitStatus, HeadlessEachOutcomeHasItsStatusAndLine) {
     // A script: keys from a file (or none), output to a pipe, standard error
-    // to a file that receives the one line.
-    for (const Outcome& c : Outcomes()) {
-        SCOPED_TRACE(c.what);
-        std::filesystem::remove(dir_.Join("snap.png"));
-        PtyOptions o = OptionsOf(c);
-        o.stdoutToPipe = true;
-        if (c.inputEnds)
-            o.stdinFromNull = true;
-        else
-            o.stdinFile = dir_.Join("keys");
-        o.stderrFile = dir_.Join("err.txt");
-        PtySession s(o);
-        EXPECT_EQ(ExitCode(s.Wait()), c.status);
-        EXPECT_EQ(test::ReadText(dir_.Join("err.txt")), c.line + c.note);
-        EXPECT_EQ(s.Screen(), "") << "headless: nothing reaches the terminal";
-        EXPECT_EQ(std::filesystem::exists(dir_.Join("snap.png")),
-                  c.snapshot == dir_.Join("snap.png") && c.status == 0);
-    }
-}
-
-TEST_F(ExitStatus, StandardErrorThatTakesNothingLeavesEachStatusAsItIs) {
-    // The line is lost (standard error full), the outcome is not: the status
-    // is still the outcome's, and a snapshot is still written.
-    for (const Outcome& c : Outcomes()) {
-        SCOPED_TRACE(c.what);
-        std::filesystem::remove(dir_.Join("snap.png"));
-        PtyOptions o = OptionsOf(c);
-        o.stdoutToPipe = true;
-        if (c.inputEnds)
-            o.stdinFromNull = true;
-        else
-            o.stdinFile = dir_.Join("keys");
-        o.stderrFile = "/dev/full";
-        PtySession s(o);
-        EXPECT_EQ(ExitCode(s.Wait()), c.status);
-        EXPECT_EQ(std::filesystem::exists(dir_.Join("snap.png")),
-                  c.snapshot == dir_.Join("snap.png") && c.status == 0);
+    // to a file that receives the one line; or to one that takes nothing
+    // (full), which loses the line but not the outcome: the status is still
+    // the outcome's, and a snapshot is still written.
+    for (const bool errorsFull : {false, true}) {
+        for (const Outcome& c : Outcomes()) {
+            SCOPED_TRACE(std::string(c.what) + (errorsFull ? ", standard error full" : ""));
+            std::filesystem::remove(dir_.Join("snap.png"));
+            PtyOptions o = OptionsOf(c);
+            o.stdoutToPipe = true;
+            if (c.inputEnds)
+                o.stdinFromNull = true;
+            else
+                o.stdinFile = dir_.Join("keys");
+            o.stderrFile = errorsFull ? "/dev/full" : dir_.Join("err.txt");
+            PtySession s(o);
+            EXPECT_EQ(ExitCode(s.Wait()), c.status);
+            if (!errorsFull) {
+                EXPECT_EQ(test::ReadText(dir_.Join("err.txt")), c.line + c.note);
+            }
+            EXPECT_EQ(s.Screen(), "") << "headless: nothing reaches the terminal";
+            EXPECT_EQ(std::filesystem::exists(dir_.Join("snap.png")),
+                      c.snapshot == dir_.Join("snap.png") && c.status == 0);
+        }
     }
 }
 
