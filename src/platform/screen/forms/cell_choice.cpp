@@ -118,7 +118,7 @@ CellChoice Choose(const std::array<Rgb, 4>& quadrants, CellMatch& match, CellSpl
         return d;
     };
     const auto front = distances(foreground, fronts);
-    const auto back = distances(background, backs);
+    const auto back = &foreground == &background ? front : distances(background, backs);
     // The cost of the mean shown in one candidate, as first needed.
     const auto meanCosts = [&](const PaletteMatch& match, const Candidates& c) {
         return [&match, &c, &meanLook, known = std::array<float, kMostCandidates>{},
@@ -131,7 +131,8 @@ CellChoice Choose(const std::array<Rgb, 4>& quadrants, CellMatch& match, CellSpl
         };
     };
     auto frontMean = meanCosts(foreground, fronts);
-    auto backMean = meanCosts(background, backs);
+    auto backMeanOwn = meanCosts(background, backs);
+    auto& backMean = &foreground == &background ? frontMean : backMeanOwn;
 
     // The first of the least cost in the order of back, front and split:
     // the least (cost, place in that order). A pair's quadrants, each in the
