@@ -99,6 +99,21 @@ TEST(Docs, HelpManualAndReadmeAgree) {
                 << name << "=" << value;
         }
     }
+    // The variables beside the program's own that change what a run sends:
+    // a dumb terminal, the Linux console and the colours vouched for.
+    for (const char* name : {"TERM", "COLORTERM"}) {
+        EXPECT_NE(manualEnvironment.find(std::string(".B ") + name + "\n"), std::string::npos)
+            << name;
+        EXPECT_TRUE(readmeEnvironment.find(std::string("`") + name + "`") != std::string::npos ||
+                    readmeEnvironment.find(std::string("`") + name + "=") != std::string::npos)
+            << name;
+    }
+    for (const char* term : {"dumb", "linux"}) {
+        EXPECT_NE(manualEnvironment.find(std::string(".B ") + term + "\n"), std::string::npos)
+            << term;
+        EXPECT_NE(readmeEnvironment.find(std::string("`TERM=") + term + "`"), std::string::npos)
+            << term;
+    }
     // The exit statuses in the words of the one list, and no others.
     const std::string helpStatus = Flattened(Section(help, "Exit status:", "\n\n"));
     const std::string manualStatus = Section(manual, ".SH EXIT STATUS", ".SH ");
