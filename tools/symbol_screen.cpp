@@ -91,23 +91,6 @@ void ApplySgr(const std::vector<int>& n, SymbolCell& pen) {
     }
 }
 
-Rgb Average(const ScreenPicture& p, int x0, int x1, int y0, int y1) {
-    x1 = std::max(x1, x0 + 1);
-    y1 = std::max(y1, y0 + 1);
-    int64_t r = 0, g = 0, b = 0, n = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            const Rgb c = PixelColour(p, static_cast<size_t>(y * p.width + x));
-            r += c.red;
-            g += c.green;
-            b += c.blue;
-            ++n;
-        }
-    }
-    return {static_cast<uint8_t>((r + n / 2) / n), static_cast<uint8_t>((g + n / 2) / n),
-            static_cast<uint8_t>((b + n / 2) / n)};
-}
-
 double Distance(const Rgb& a, const Rgb& b) {
     const double r = a.red - b.red, g = a.green - b.green, bl = a.blue - b.blue;
     return std::sqrt(r * r + g * g + bl * bl);
@@ -131,6 +114,23 @@ std::pair<double, double> ChromaAndHue(const Rgb& c) {
 }
 
 }  // namespace
+
+Rgb Average(const ScreenPicture& p, int x0, int x1, int y0, int y1) {
+    x1 = std::max(x1, x0 + 1);
+    y1 = std::max(y1, y0 + 1);
+    int64_t r = 0, g = 0, b = 0, n = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const Rgb c = PixelColour(p, static_cast<size_t>(y * p.width + x));
+            r += c.red;
+            g += c.green;
+            b += c.blue;
+            ++n;
+        }
+    }
+    return {static_cast<uint8_t>((r + n / 2) / n), static_cast<uint8_t>((g + n / 2) / n),
+            static_cast<uint8_t>((b + n / 2) / n)};
+}
 
 SymbolScreen PlaySymbols(std::string_view s, int columns, int rows) {
     SymbolScreen screen;

@@ -36,6 +36,10 @@ SymbolScreen PlaySymbols(std::string_view stream, int columns, int rows);
 Rgb MeanShown(const SymbolCell& cell);
 Rgb QuadrantShown(const SymbolCell& cell, int quadrant);
 
+// The mean colour of the picture's pixels x0 to x1 - 1 across, y0 to y1 - 1
+// down (at least one each way).
+Rgb Average(const ScreenPicture& p, int x0, int x1, int y0, int y1);
+
 // The mean distance in RGB between each cell of the box as shown and the
 // picture averaged over the same cell; with quadrants, between each quarter
 // cell and the picture averaged over that quarter.

@@ -22,23 +22,8 @@ namespace {
 std::vector<std::array<Rgb, 4>> Quarters(const ScreenPicture& p, int columns, int rows) {
     std::vector<std::array<Rgb, 4>> cells;
     const auto mean = [&](int qx, int qy) {
-        const int x0 = qx * p.width / (2 * columns),
-                  x1 = std::max((qx + 1) * p.width / (2 * columns), x0 + 1);
-        const int y0 = qy * p.height / (2 * rows),
-                  y1 = std::max((qy + 1) * p.height / (2 * rows), y0 + 1);
-        int red = 0, green = 0, blue = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                const Rgb c = PixelColour(p, static_cast<size_t>(y * p.width + x));
-                red += c.red;
-                green += c.green;
-                blue += c.blue;
-            }
-        }
-        const int n = (x1 - x0) * (y1 - y0);
-        return Rgb{static_cast<uint8_t>((red + n / 2) / n),
-                   static_cast<uint8_t>((green + n / 2) / n),
-                   static_cast<uint8_t>((blue + n / 2) / n)};
+        return Average(p, qx * p.width / (2 * columns), (qx + 1) * p.width / (2 * columns),
+                       qy * p.height / (2 * rows), (qy + 1) * p.height / (2 * rows));
     };
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
