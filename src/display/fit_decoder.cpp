@@ -5,6 +5,7 @@
 
 #include "display/image_data.h"
 #include "platform/machine/adapter.h"
+#include "platform/machine/file_access.h"
 
 namespace imglook {
 namespace {
@@ -112,11 +113,12 @@ void DecodeEncodedLine(FitLine& line, ImageData& d, PendingRun& run) {
     }
 }
 
-// Copies count bytes of the data into out (null: passes over them).
-void TakeRaw(uint8_t* out, int64_t count, ImageData& d) {
+// Copies count bytes of the data into out (null: passes over them, without
+// reading them where the file is on disk; a device's must be read).
+void TakeRaw(uint8_t* out, int64_t count, ImageData& d, bool onDisk) {
     while (count > 0) {
         if (d.used == d.ahead.size()) {
-            if (out == nullptr && !d.ended) {
+            if (out == nullptr && onDisk && !d.ended) {
                 // Passed over without reading; a later read finds the end.
                 SkipBytes(d.used + static_cast<size_t>(count));
                 d.ahead = {};
@@ -136,10 +138,10 @@ void TakeRaw(uint8_t* out, int64_t count, ImageData& d) {
     }
 }
 
-void DecodeRawLine(FitLine& line, ImageData& d) {
+void DecodeRawLine(FitLine& line, ImageData& d, bool onDisk) {
     for (int p = 0; p < line.planes; ++p) {
-        TakeRaw(line.Part(p), line.kept, d);
-        TakeRaw(nullptr, line.bytesPerLine - line.kept, d);
+        TakeRaw(line.Part(p), line.kept, d, onDisk);
+        TakeRaw(nullptr, line.bytesPerLine - line.kept, d, onDisk);
     }
 }
 
@@ -212,10 +214,11 @@ void DecodeFitImage(const PcxHeader& h, PixelLayout layout) {
     ImageData data;
     PendingRun run;
     const bool direct = LayoutRow(layout).bitsPerPixel == 1 && mode.memory == VideoMemory::Planes;
+    const bool onDisk = h.encoding == 0 && FileLength(CallSite::FitDecodeRead) >= 0;
     for (int32_t y = 0; y < lines; ++y) {
         std::fill(line.bytes.begin(), line.bytes.end(), uint8_t{0});
         if (h.encoding == 0) {
-            DecodeRawLine(line, data);
+            DecodeRawLine(line, data, onDisk);
         } else {
             DecodeEncodedLine(line, data, run);
         }

@@ -3,10 +3,14 @@
 // fit chooses; the palette of each layout; hostile headers and data.
 #include "display/fit_decoder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "display/display_mode.h"
@@ -99,6 +103,32 @@ Screen DecodeFile(const std::string& path, const PcxHeader& header, PixelLayout 
     return s;
 }
 
+// Decodes the image data as a FIFO delivers it, behind a header already
+// read (as the display's second open finds a FIFO): a writer of its own
+// sends it, while a reader that never reads holds the FIFO open meanwhile.
+Screen DecodeFromFifo(const test::TempDir& dir, const std::vector<uint8_t>& data,
+                      const PcxHeader& header, PixelLayout layout) {
+    const std::string path = dir.Join("fifo");
+    unlink(path.c_str());
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const int holder = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    const int writer = open(path.c_str(), O_WRONLY);
+    EXPECT_GE(holder, 0);
+    EXPECT_GE(writer, 0);
+    std::thread send([&] {
+        for (size_t at = 0; at < data.size();) {
+            const ssize_t n = write(writer, data.data() + at, data.size() - at);
+            if (n <= 0) break;
+            at += static_cast<size_t>(n);
+        }
+        close(writer);
+    });
+    Screen s = DecodeFile(path, header, layout);
+    send.join();
+    close(holder);
+    return s;
+}
+
 struct LayoutCase {
     int bitsPerPixel, planes;
     int width, height, bytesPerLine;
@@ -120,6 +150,9 @@ TEST(FitDecoder, EveryLayoutRunLengthEncodedAndRaw) {
         {4, 1, 33, 351, 18, VideoMode::Graphics640x480},
         {8, 1, 320, 200, 320, VideoMode::Graphics320x200x256},
         {8, 1, 101, 201, 102, VideoMode::Graphics640x480x256},
+        // Lines far longer, past one read-ahead: what is passed over of them
+        // is read all the same from a FIFO.
+        {8, 1, 600, 120, 1500, VideoMode::Graphics640x480x256},
         {8, 3, 77, 30, 78, VideoMode::Graphics640x480Direct},
         {8, 4, 64, 20, 64, VideoMode::Graphics640x480Direct},
     };
@@ -146,30 +179,37 @@ TEST(FitDecoder, EveryLayoutRunLengthEncodedAndRaw) {
             Encode(packed, encoded);
             raw.insert(raw.end(), packed.begin(), packed.end());
         }
-        for (const bool rle : {true, false}) {
-            SCOPED_TRACE(testing::Message() << c.bitsPerPixel << "x" << c.planes << " " << c.width
-                                            << "x" << c.height << (rle ? " encoded" : " raw"));
-            PcxHeader h = base;
-            h.encoding = rle ? 1 : 0;
-            const std::vector<uint8_t>& data = rle ? encoded : raw;
-            const Screen s = DecodeFile(dir.Write("f.pcx", PcxFileBytes(h, data)), h, *layout);
-            ASSERT_EQ(s.mode, c.mode);
-            const VideoModeFacts& m = ModeFacts(s.mode);
-            int wrong = 0;
-            for (int y = 0; y < m.height; ++y) {
-                for (size_t x = 0; x < perPixel * static_cast<size_t>(m.width); ++x) {
-                    const bool inside = y < c.height && x < picture[0].size();
-                    const uint8_t want = inside ? picture[static_cast<size_t>(y)][x] : 0;
-                    const uint8_t got = s.pixels[static_cast<size_t>(y * m.width) * perPixel + x];
-                    if (got != want && ++wrong <= 3) {
-                        ADD_FAILURE()
-                            << "at " << x << "," << y << ": " << int{got} << " not " << int{want};
+        for (const bool rle : {true, false})
+            for (const bool fifo : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << c.bitsPerPixel << "x" << c.planes << " " << c.width << "x"
+                             << c.height << (rle ? " encoded" : " raw")
+                             << (fifo ? " from a FIFO" : ""));
+                PcxHeader h = base;
+                h.encoding = rle ? 1 : 0;
+                const std::vector<uint8_t>& data = rle ? encoded : raw;
+                const Screen s =
+                    fifo ? DecodeFromFifo(dir, data, h, *layout)
+                         : DecodeFile(dir.Write("f.pcx", PcxFileBytes(h, data)), h, *layout);
+                ASSERT_EQ(s.mode, c.mode);
+                const VideoModeFacts& m = ModeFacts(s.mode);
+                int wrong = 0;
+                for (int y = 0; y < m.height; ++y) {
+                    for (size_t x = 0; x < perPixel * static_cast<size_t>(m.width); ++x) {
+                        const bool inside = y < c.height && x < picture[0].size();
+                        const uint8_t want = inside ? picture[static_cast<size_t>(y)][x] : 0;
+                        const uint8_t got =
+                            s.pixels[static_cast<size_t>(y * m.width) * perPixel + x];
+                        if (got != want && ++wrong <= 3) {
+                            ADD_FAILURE() << "at " << x << "," << y << ": " << int{got} << " not "
+                                          << int{want};
+                        }
                     }
                 }
+                EXPECT_EQ(wrong, 0);
+                EXPECT_EQ(s.position, (fifo ? 0 : 128) + static_cast<int64_t>(data.size()))
+                    << "all data read";
             }
-            EXPECT_EQ(wrong, 0);
-            EXPECT_EQ(s.position, 128 + static_cast<int64_t>(data.size())) << "all data read";
-        }
     }
 }
 
