@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,6 +108,8 @@ Screen DecodeFile(const std::string& path, const PcxHeader& header, PixelLayout 
 // Decodes the image data as a FIFO delivers it, behind a header already
 // read (as the display's second open finds a FIFO): a writer of its own
 // sends it, while a reader that never reads holds the FIFO open meanwhile.
+// What the decoder leaves unread ends the writer (EPIPE) once both readers
+// are closed, so that no fault can keep the test waiting.
 Screen DecodeFromFifo(const test::TempDir& dir, const std::vector<uint8_t>& data,
                       const PcxHeader& header, PixelLayout layout) {
     const std::string path = dir.Join("fifo");
@@ -116,6 +120,10 @@ Screen DecodeFromFifo(const test::TempDir& dir, const std::vector<uint8_t>& data
     EXPECT_GE(holder, 0);
     EXPECT_GE(writer, 0);
     std::thread send([&] {
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
         for (size_t at = 0; at < data.size();) {
             const ssize_t n = write(writer, data.data() + at, data.size() - at);
             if (n <= 0) break;
@@ -124,8 +132,8 @@ Screen DecodeFromFifo(const test::TempDir& dir, const std::vector<uint8_t>& data
         close(writer);
     });
     Screen s = DecodeFile(path, header, layout);
-    send.join();
     close(holder);
+    send.join();
     return s;
 }
 
