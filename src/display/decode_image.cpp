@@ -5,6 +5,7 @@
 #include <cstring>
 #include <span>
 
+#include "display/image_data.h"
 #include "pcx/pcx_header.h"
 #include "platform/machine/adapter.h"
 #include "platform/machine/file_access.h"
@@ -24,28 +25,6 @@ uint8_t PlaneMask(int plane) {
 
 uint16_t VideoOffset(int32_t offset) {
     return static_cast<uint16_t>(offset & 0xFFFF);
-}
-
-// The image data as the decoder consumes it: the bytes at hand, and whether
-// the file has ended (every byte after that reads as 0).
-struct ImageData {
-    std::span<const uint8_t> ahead;
-    size_t used = 0;
-    bool ended = false;
-};
-
-bool Refill(ImageData& d) {
-    if (d.ended) return false;
-    SkipBytes(d.used);
-    d.ahead = FileBytesAhead(CallSite::DecodeRead);
-    d.used = 0;
-    d.ended = d.ahead.empty();
-    return !d.ended;
-}
-
-uint8_t NextByte(ImageData& d) {
-    if (d.used == d.ahead.size() && !Refill(d)) return 0;
-    return d.ahead[d.used++];
 }
 
 // Where the stores of one scan line stand: the plane whose part is being
@@ -136,7 +115,7 @@ void DecodeLine(int32_t y, int32_t bytesPerLine, ImageData& d) {
     LineCursor line{lineStart, lineStart + std::max(bytesPerLine, 1)};
     line.SelectPlane();
     while (!line.Done()) {
-        if (d.used == d.ahead.size() && !Refill(d)) {
+        if (d.used == d.ahead.size() && !Refill<CallSite::DecodeRead>(d)) {
             FillVideoBytes(line.Offset(), 0, line.Room());
             line.Advance(line.Room());
             continue;
@@ -152,7 +131,7 @@ void DecodeLine(int32_t y, int32_t bytesPerLine, ImageData& d) {
             line.Advance(1);
             continue;
         }
-        const uint8_t value = NextByte(d);
+        const uint8_t value = NextByte<CallSite::DecodeRead>(d);
         StoreRun(line, byte & kCountMask, value);
     }
 }
@@ -175,7 +154,7 @@ void PassOverLine(int32_t partLength, ImageData& d) {
                 left -= zeros;
                 continue;
             }
-            if (!Refill(d)) return;
+            if (!Refill<CallSite::DecodeRead>(d)) return;
         }
         const uint8_t* at = d.ahead.data() + d.used;
         const uint8_t* end = d.ahead.data() + d.ahead.size();
@@ -190,7 +169,7 @@ void PassOverLine(int32_t partLength, ImageData& d) {
         d.used = static_cast<size_t>(at - d.ahead.data());
         if (left > 0 && at < end) {
             left -= d.ahead[d.used++] & kCountMask;
-            NextByte(d);  // the run's value
+            NextByte<CallSite::DecodeRead>(d);  // the run's value
         }
     }
 }

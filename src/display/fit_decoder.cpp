@@ -95,7 +95,7 @@ void DecodeEncodedLine(FitLine& line, ImageData& d, PendingRun& run) {
             run.count -= stores;
             continue;
         }
-        if (d.used == d.ahead.size() && !Refill(d, CallSite::FitDecodeRead)) {
+        if (d.used == d.ahead.size() && !Refill<CallSite::FitDecodeRead>(d)) {
             c.Store(static_cast<int32_t>(c.left), 0);  // zeros to the end of the line
             return;
         }
@@ -106,7 +106,7 @@ void DecodeEncodedLine(FitLine& line, ImageData& d, PendingRun& run) {
         const uint8_t byte = d.ahead[d.used++];
         if (byte >= kRunHeader) {
             run.count = byte & kCountMask;
-            run.value = NextByte(d, CallSite::FitDecodeRead);
+            run.value = NextByte<CallSite::FitDecodeRead>(d);
         } else {
             c.Store(1, byte);
         }
@@ -125,7 +125,7 @@ void TakeRaw(uint8_t* out, int64_t count, ImageData& d, bool onDisk) {
                 d.used = 0;
                 return;
             }
-            if (!Refill(d, CallSite::FitDecodeRead)) return;  // out keeps its zeros
+            if (!Refill<CallSite::FitDecodeRead>(d)) return;  // out keeps its zeros
         }
         const auto chunk = static_cast<size_t>(
             std::min<int64_t>(count, static_cast<int64_t>(d.ahead.size() - d.used)));

@@ -18,7 +18,10 @@ struct ImageData {
 };
 
 // Takes the next bytes at hand, read at site; false once the file has ended.
-inline bool Refill(ImageData& d, CallSite site) {
+// The site is a template argument so that each decoder's loop gets it as a
+// constant, as a hand-written copy would.
+template <CallSite site>
+bool Refill(ImageData& d) {
     if (d.ended) return false;
     SkipBytes(d.used);
     d.ahead = FileBytesAhead(site);
@@ -27,8 +30,9 @@ inline bool Refill(ImageData& d, CallSite site) {
     return !d.ended;
 }
 
-inline uint8_t NextByte(ImageData& d, CallSite site) {
-    if (d.used == d.ahead.size() && !Refill(d, site)) return 0;
+template <CallSite site>
+uint8_t NextByte(ImageData& d) {
+    if (d.used == d.ahead.size() && !Refill<site>(d)) return 0;
     return d.ahead[d.used++];
 }
 
