@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/machine/adapter_state.h"
@@ -114,6 +115,11 @@ winsize TerminalSize() {
     return size;
 }
 
+// A cell's pixels as TIOCGWINSZ gives them (0 where it gives no pixels).
+std::pair<int, int> WindowCell(const winsize& size) {
+    return {size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row};
+}
+
 // Picks the form on the first switch to a graphics mode.
 void ChooseForm(PresenterState& s) {
     s.chosen = true;
@@ -124,10 +130,8 @@ void ChooseForm(PresenterState& s) {
     // Inside tmux nothing is asked of the terminal, but tmux may say that the
     // terminal outside shows true colour.
     if (s.environment.tmux) s.environment.tmuxRgb = FeaturesHaveRgb(TmuxClientFeatures());
-    const winsize size = TerminalSize();
-    const bool pixelsKnown =
-        size.ws_xpixel > 0 && size.ws_ypixel > 0 &&
-        PlausibleCell(size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row);
+    const auto [windowCellWidth, windowCellHeight] = WindowCell(TerminalSize());
+    const bool pixelsKnown = PlausibleCell(windowCellWidth, windowCellHeight);
     // The most colours, or the Linux console's own: no version changes them.
     const SymbolColours colours = ChooseSymbolColours(s.environment, "");
     const bool coloursKnown =
@@ -169,7 +173,7 @@ void ChooseForm(PresenterState& s) {
 // else about 1:2.25; the largest graphic from the query.
 TerminalGeometry CurrentGeometry(PresenterState& s) {
     const winsize size = TerminalSize();
-    const int width = size.ws_xpixel / size.ws_col, height = size.ws_ypixel / size.ws_row;
+    const auto [width, height] = WindowCell(size);
     if (PlausibleCell(width, height)) {
         s.cellWidth = width;
         s.cellHeight = height;
