@@ -56,6 +56,8 @@ struct TerminalRow {
     // manager lays out and draws only its old size after an outside resize
     // (plain text too), until the end of the run.
     bool resized = true;
+    // The picture shown; the fit ones with IMGLOOK_MODE=fit among env.
+    Picture picture = Picture::Card;
 };
 
 std::ostream& operator<<(std::ostream& out, const TerminalRow& row) {
@@ -154,7 +156,7 @@ TEST_P(RealTerminal, ShowsThePictureWholeThenRestores) {
     if (!Installed(terminal)) GTEST_SKIP() << "skipped: " << terminal << " is not installed";
     ASSERT_TRUE(x_.Open()) << "Xvfb did not start";
 
-    dir_.Write("card.pcx", PcxFileBytes(StandardHeader(480), EncodePlanes(FramedCard())));
+    dir_.Write("picture.pcx", FramedFile(row.picture));
     const std::string typescript = dir_.Join("typescript");
     // The run records what the program writes (script), its exit status and
     // whether the terminal's settings came back as they were.
@@ -166,7 +168,7 @@ TEST_P(RealTerminal, ShowsThePictureWholeThenRestores) {
                              "while [ \"$(stty -g)\" != \"$settings\" ]; do "
                              "settings=$(stty -g); sleep 0.3; done\n"
                              "IMGLOOK_SNAPSHOT=snap.png script -qfec " +
-                             Quoted(Quoted(IMGLOOK_BINARY) + " card.pcx") + " typescript\n" +
+                             Quoted(Quoted(IMGLOOK_BINARY) + " picture.pcx") + " typescript\n" +
                              "status=$?\n"
                              "[ \"$(stty -g)\" = \"$settings\" ] && echo same > restored\n"
                              "echo $status > status\n"
@@ -229,7 +231,7 @@ TEST_P(RealTerminal, ShowsThePictureWholeThenRestores) {
     ASSERT_TRUE(test::WaitForFile(dir_.Join("snap.png"), 10000)) << "the picture was never made";
     WaitForQuiet(typescript);
     const RgbImage snap = test::ReadPng(dir_.Join("snap.png"));
-    ASSERT_EQ(snap.width, 640);
+    ASSERT_EQ(snap.width, ModeWidth(row.picture)) << "the mode the picture is shown in";
 
     const double cellWidth = static_cast<double>(area.Width()) / row.columns;
     const double cellHeight = static_cast<double>(area.Height()) / row.rows;
@@ -302,10 +304,42 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TerminalRow{"xterm_vt340_80x24", "xterm", kXtermVt340, 80, 24, Shown::Pixels, {}},
         TerminalRow{"xterm_vt340_200x60", "xterm", kXtermVt340, 200, 60, Shown::Pixels, {}},
-        TerminalRow{"xterm_80x24", "xterm", kXterm, 80, 24, Shown::Symbols, {}, 20}),
+        TerminalRow{"xterm_80x24", "xterm", kXterm, 80, 24, Shown::Symbols, {}, 20},
+        // 320x200 in 256 colours: a sixel register for each.
+        TerminalRow{"xterm_vt340_fit_320x200x256",
+                    "xterm",
+                    kXtermVt340,
+                    80,
+                    24,
+                    Shown::Pixels,
+                    {"IMGLOOK_MODE=fit"},
+                    0,
+                    1,
+                    true,
+                    Picture::Colours256}),
     [](const testing::TestParamInfo<TerminalRow>& info) { return std::string(info.param.name); });
 
 const std::vector<std::string> kSoftwareGl = {"LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=softpipe"};
+const std::vector<std::string> kSoftwareGlFit = {"LIBGL_ALWAYS_SOFTWARE=1",
+                                                 "GALLIUM_DRIVER=softpipe", "IMGLOOK_MODE=fit"};
+const std::vector<std::string> kKitty = {"kitty",
+                                         "-o",
+                                         "initial_window_width={columns}c",
+                                         "-o",
+                                         "initial_window_height={rows}c",
+                                         "-o",
+                                         "remember_window_size=no",
+                                         "-o",
+                                         "background=#000000",
+                                         "{run}"};
+const std::vector<std::string> kXfce4Terminal = {"xfce4-terminal",
+                                                 "--disable-server",
+                                                 "--geometry={columns}x{rows}+0+0",
+                                                 "--hide-menubar",
+                                                 "--hide-toolbar",
+                                                 "--hide-scrollbar",
+                                                 "-x",
+                                                 "{run}"};
 
 INSTANTIATE_TEST_SUITE_P(
     Heavy, RealTerminal,
@@ -331,18 +365,10 @@ INSTANTIATE_TEST_SUITE_P(
                     24,
                     Shown::Pixels,
                     {"QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME={dir}/config"}},
-        TerminalRow{"kitty",
-                    "kitty",
-                    {"kitty", "-o", "initial_window_width={columns}c", "-o",
-                     "initial_window_height={rows}c", "-o", "remember_window_size=no", "-o",
-                     "background=#000000", "{run}"},
-                    80,
-                    24,
-                    Shown::Pixels,
-                    kSoftwareGl,
-                    0,
-                    1,
-                    false},
+        TerminalRow{"kitty", "kitty", kKitty, 80, 24, Shown::Pixels, kSoftwareGl, 0, 1, false},
+        // 640x480 in 24-bit colour: an RGB PNG.
+        TerminalRow{"kitty_fit_640x480_direct", "kitty", kKitty, 80, 24, Shown::Pixels,
+                    kSoftwareGlFit, 0, 1, false, Picture::Direct},
         // screen and tmux end with the xterm rather than stay detached,
         // running on after the test.
         TerminalRow{"screen_in_xterm",
@@ -367,15 +393,20 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     35,
                     2},
-        TerminalRow{"xfce4_terminal",
+        TerminalRow{
+            "xfce4_terminal", "xfce4-terminal", kXfce4Terminal, 80, 24, Shown::Symbols, {}, 20},
+        // 640x480 in 24-bit colour: symbols in true colour, as VTE says it has.
+        TerminalRow{"xfce4_terminal_fit_640x480_direct",
                     "xfce4-terminal",
-                    {"xfce4-terminal", "--disable-server", "--geometry={columns}x{rows}+0+0",
-                     "--hide-menubar", "--hide-toolbar", "--hide-scrollbar", "-x", "{run}"},
+                    kXfce4Terminal,
                     80,
                     24,
                     Shown::Symbols,
-                    {},
-                    20},
+                    {"IMGLOOK_MODE=fit"},
+                    20,
+                    1,
+                    true,
+                    Picture::Direct},
         TerminalRow{"alacritty",
                     "alacritty",
                     {"alacritty", "-o", "window.dimensions.columns={columns}", "-o",

@@ -116,6 +116,86 @@ IndexedPicture FramedCard() {
     return p;
 }
 
+namespace {
+
+// One scan line's plane, every step-th byte, run-length encoded byte by byte.
+void EncodeLine(std::vector<uint8_t>& data, const uint8_t* bytes, size_t count, size_t step) {
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t v = bytes[i * step];
+        if (v >= 0xC0) data.push_back(0xC1);
+        data.push_back(v);
+    }
+}
+
+bool InFrame(int x, int y, int width, int height) {
+    const int fx = width * kFrame / 640, fy = (height * kFrame + 479) / 480;
+    return x < fx || y < fy || x >= width - fx || y >= height - fy;
+}
+
+std::vector<uint8_t> FramedFitFile(int planes, int width, int height) {
+    PcxHeader h = StandardHeader(480);
+    h.bitsPerPixel = 8;
+    h.colorPlanes = static_cast<uint8_t>(planes);
+    h.xMax = static_cast<int16_t>(width - 1);
+    h.yMax = static_cast<int16_t>(height - 1);
+    h.bytesPerLine = static_cast<int16_t>(width);
+    std::vector<uint8_t> data, line(static_cast<size_t>(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &line[static_cast<size_t>(x) * 3];
+            if (planes == 1) {
+                // 255 is the frame's colour in the trailer below.
+                p[0] = InFrame(x, y, width, height)
+                           ? 255
+                           : static_cast<uint8_t>((x / 20 + y / 12 * 16) % 255);
+                continue;
+            }
+            const auto set = [p](int red, int green, int blue) {
+                p[0] = static_cast<uint8_t>(red);
+                p[1] = static_cast<uint8_t>(green);
+                p[2] = static_cast<uint8_t>(blue);
+            };
+            if (InFrame(x, y, width, height)) {
+                set(255, 85, 255);
+            } else if (y < height / 2) {  // blocks of 40x40 pixels, one colour each
+                set(x / 40 * 16, y / 40 * 40, 200 - x / 40 * 8);
+            } else {  // smooth shades
+                set(x * 255 / (width - 1), y * 255 / (height - 1), (x + y) % 256);
+            }
+        }
+        for (int plane = 0; plane < planes; ++plane) {
+            EncodeLine(data, &line[static_cast<size_t>(plane)], static_cast<size_t>(width), 3);
+        }
+    }
+    if (planes == 1) {
+        data.push_back(0x0C);
+        for (int i = 0; i < 255; ++i) {
+            data.insert(data.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(i * 37),
+                                     static_cast<uint8_t>(255 - i)});
+        }
+        data.insert(data.end(), {255, 85, 255});
+    }
+    return PcxFileBytes(h, data);
+}
+
+}  // namespace
+
+std::vector<uint8_t> FramedFile(Picture picture) {
+    switch (picture) {
+        case Picture::Card:
+            return PcxFileBytes(StandardHeader(480), EncodePlanes(FramedCard()));
+        case Picture::Colours256:
+            return FramedFitFile(1, 320, 200);
+        case Picture::Direct:
+            return FramedFitFile(3, 640, 480);
+    }
+    return {};
+}
+
+int ModeWidth(Picture picture) {
+    return picture == Picture::Colours256 ? 320 : 640;
+}
+
 Judgement Judge(const RgbImage& shot, const RgbImage& snap, const Rect& window, double cellWidth,
                 double cellHeight, Shown shown) {
     Judgement j;

@@ -80,6 +80,18 @@ inline constexpr int kFrame = 16;
 
 IndexedPicture FramedCard();
 
+// The pictures a run shows: the framed card as a 16-colour planar file, or,
+// for IMGLOOK_MODE=fit, a framed 320x200 picture of 256 colours (blocks of
+// 20x12 pixels, one a colour) or a framed 640x480 one in 24-bit colour (blocks
+// of one colour and smooth shades). The frame is 16/640 of the width and
+// 16/480 of the height wide, bright magenta in each.
+enum class Picture { Card, Colours256, Direct };
+
+std::vector<uint8_t> FramedFile(Picture picture);
+
+// The snapshot's width for the picture: the width of the mode it is shown in.
+int ModeWidth(Picture picture);
+
 // What a screenshot shows of the picture.
 struct Judgement {
     bool found = false;
