@@ -1,5 +1,5 @@
 // IMGLOOK_MODE=fit against PCX files that other programs wrote (netpbm's
-// ppmtopcx, Pillow, ImageMagick), in every layout they write: the snapshot
+// ppmtopcx, Pillow, ImageMagick, GIMP), in every layout they write: the snapshot
 // of the built program holds, pixel for pixel, what an independent decoder
 // (netpbm's pcxtoppm, Pillow) makes of the same file, in the colours of the
 // mode that fit chose.
@@ -126,6 +126,15 @@ std::vector<Case> Cases() {
     const auto netpbm = [](const std::string& options) {
         return "ppmtopcx " + options + " in.ppm >out.pcx 2>/dev/null";
     };
+    // gimp-console -i -b '(let* ((image (car (file-png-load RUN-NONINTERACTIVE
+    // "in.png" "in.png")))) (gimp-image-convert-indexed image
+    // CONVERT-DITHER-NONE CONVERT-PALETTE-GENERATE N FALSE TRUE "")
+    // (file-pcx-save RUN-NONINTERACTIVE image (car (gimp-image-get-active-layer
+    // image)) "gimp-N-colours.pcx" "gimp-N-colours.pcx"))' -b '(gimp-quit 0)'
+    const auto gimp = [](const std::string& colours) {
+        return "cp '" IMGLOOK_SOURCE_DIR "/tests/display/fixtures/gimp-" + colours +
+               "-colours.pcx' out.pcx";
+    };
     return {
         {"ppmtopcx 2 colours", 2, 320, 200, ppmtopcx, 1, 1, 320, 200, Shown::Ega, kNetpbm},
         {"ppmtopcx 4 colours", 4, 640, 200, ppmtopcx, 1, 2, 640, 200, Shown::Ega, kNetpbm},
@@ -168,6 +177,13 @@ std::vector<Case> Cases() {
          200, Shown::Dac, kPillowDecode},
         {"ImageMagick 256 colours", 0, 640, 480, "convert in.ppm -colors 256 PCX:out.pcx", 8, 1,
          640, 480, Shown::Dac, kNetpbm},
+        // GIMP 2.10's exports of a 157x97 plasma made indexed (fixtures/):
+        // up to 16 colours as 4 bits packed, 2 as 1 bit, 256 as 8 bits, each
+        // with a vertical resolution of 300 dots per inch.
+        {"GIMP 16 colours", 0, 157, 97, gimp("16"), 4, 1, 320, 200, Shown::Ega, kNetpbm},
+        {"GIMP 4 colours", 0, 157, 97, gimp("4"), 4, 1, 320, 200, Shown::Ega, kNetpbm},
+        {"GIMP 2 colours", 0, 157, 97, gimp("2"), 1, 1, 320, 200, Shown::Ega, kNetpbm},
+        {"GIMP 256 colours", 0, 157, 97, gimp("256"), 8, 1, 320, 200, Shown::Dac, kPillowDecode},
     };
 }
 
