@@ -28,6 +28,11 @@ constexpr float kMeanWeight = 12;
 // one colour, a space, never does.)
 constexpr float kMeanHueWeight = 2 * kHueWeight, kMeanChromaLostWeight = kChromaLostWeight;
 constexpr float kUnnoticed = 0.015F;
+// A cell's mean whose colour is seen (from this chroma on) shown with less
+// than half its chroma reads as a grey, its hue gone, however near it comes
+// otherwise: two colours that mix to a grey stand for neither. (16 colours
+// mix that way often, red and cyan for a dull pink.)
+constexpr float kHueSeenChroma = 0.025F, kGreyedMeanOff = 0.2F;
 
 constexpr std::array<Rgb, 16> kXtermNamed{{{0, 0, 0},
                                            {205, 0, 0},
@@ -145,9 +150,12 @@ float Distance2(const Perceived& wanted, const Perceived& shown, float hueWeight
 }  // namespace
 
 float MeanCost(const Perceived& wanted, const Perceived& shown) {
-    const float off = std::max(
+    float off = std::max(
         std::sqrt(Distance2(wanted, shown, kMeanHueWeight, kMeanChromaLostWeight)) - kUnnoticed,
         0.0F);
+    if (Chroma(wanted) >= kHueSeenChroma && Chroma(shown) < Chroma(wanted) / 2) {
+        off += kGreyedMeanOff;
+    }
     return kMeanWeight * off * off;
 }
 

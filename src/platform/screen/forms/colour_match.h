@@ -86,7 +86,7 @@ Perceived Look(LookCache* seen, const Rgb& colour);
 
 // How much a cell's mean shown as shown costs beside the mean wanted: nothing
 // within about a just noticeable difference, hue and chroma lost weighted
-// above a quadrant's.
+// above a quadrant's, and more again for a colour shown as a grey.
 float MeanCost(const Perceived& wanted, const Perceived& shown);
 
 // A palette's colours with their looks, and the nearest of them to each
