@@ -271,7 +271,8 @@ void DrawPicture(PresenterState& s, bool pictureToo) {
                                          geometry.cellHeight,
                                          colours,
                                          TerminalGlyphs(s),
-                                         &s.consoleColours};
+                                         &s.consoleColours,
+                                         &s.png};
             // A drawing that cannot be made gives way to the form's fallback,
             // as a form whose library cannot be loaded does.
             std::string drawn = form.draw(drawing);
@@ -312,6 +313,7 @@ void TakeSnapshot(PresenterState& s) {
     if (s.snapshotPath.empty() || s.snapshotTaken) return;
     s.snapshotTaken = true;
     const IndexedPngResult png = IndexedPng(CurrentPicture(Adapter()));
+    if (png.failure == PngFailure::None) s.png = png.bytes;  // as kitty and iTerm2 are sent
     std::string reason = png.reason;
     if (png.failure != PngFailure::None ||
         !ReplaceFile(s.snapshotPath, png.bytes, OpenedFile(), reason)) {
@@ -375,7 +377,10 @@ void PresentScreen() {
     const bool resized = s.resizePending && now - s.resizedAt >= kResizeSettle;
     if (resized) s.resizePending = false;
     const bool changed = TakeScreenChanged();
-    if (changed) TakeSnapshot(s);
+    if (changed) {
+        s.png.clear();
+        TakeSnapshot(s);
+    }
     const bool pictureToo = changed || resized || continued;
     // A terminal that takes no escape sequence gets the graphics screen's
     // text (a failure's report and prompt) as lines of text.

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/os/wait.h"
 #include "platform/screen/cell_size.h"
@@ -48,6 +49,9 @@ struct PresenterState {
     bool noPictureTold = false;    // the line in place of the picture has been written
     bool alternateScreen = false;  // the terminal shows its alternate screen
     bool erasePending = false;     // a picture whose form has an erase stands on it
+    // The graphics screen as a PNG, once the snapshot or a form has made it;
+    // emptied when the screen changes.
+    std::vector<uint8_t> png;
 };
 
 // The run's presenter (kept with the run's state).

@@ -14,9 +14,9 @@ std::string ItermImage(const std::vector<uint8_t>& png, const PictureBox& box) {
 }
 
 std::string DrawIterm(const PictureDrawing& d) {
-    const IndexedPngResult png = IndexedPng(*d.picture);
-    if (png.failure != PngFailure::None) return {};
-    return ItermImage(png.bytes, d.box);
+    const std::vector<uint8_t> png = DrawingPng(d);
+    if (png.empty()) return {};
+    return ItermImage(png, d.box);
 }
 
 }  // namespace imglook

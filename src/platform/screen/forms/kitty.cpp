@@ -30,9 +30,9 @@ std::string KittyImage(const std::vector<uint8_t>& png, const PictureBox& box) {
 }
 
 std::string DrawKitty(const PictureDrawing& d) {
-    const IndexedPngResult png = IndexedPng(*d.picture);
-    if (png.failure != PngFailure::None) return {};
-    return KittyImage(png.bytes, d.box);
+    const std::vector<uint8_t> png = DrawingPng(d);
+    if (png.empty()) return {};
+    return KittyImage(png, d.box);
 }
 
 }  // namespace imglook

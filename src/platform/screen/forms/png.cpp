@@ -145,6 +145,14 @@ IndexedPngResult IndexedPng(const ScreenPicture& picture) {
     return result;
 }
 
+std::vector<uint8_t> DrawingPng(const PictureDrawing& drawing) {
+    if (drawing.png != nullptr && !drawing.png->empty()) return *drawing.png;
+    IndexedPngResult made = IndexedPng(*drawing.picture);
+    if (made.failure != PngFailure::None) return {};
+    if (drawing.png != nullptr) *drawing.png = made.bytes;
+    return std::move(made.bytes);
+}
+
 bool PngReady() {
     return Libpng() != nullptr;
 }

@@ -23,6 +23,10 @@ struct IndexedPngResult {
 // 8-bit indexed for 256, RGB for direct colour.
 IndexedPngResult IndexedPng(const ScreenPicture& picture);
 
+// The drawing's picture as a PNG: the one it keeps, else made now (and
+// kept); empty when it cannot be made.
+std::vector<uint8_t> DrawingPng(const PictureDrawing& drawing);
+
 // Loads libpng; false when it cannot be loaded.
 bool PngReady();
 
