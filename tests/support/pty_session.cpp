@@ -137,6 +137,9 @@ PtySession::PtySession(const PtyOptions& options) {
             setrlimit(RLIMIT_CORE, &core);
         }
         if (!options.workingDir.empty() && chdir(options.workingDir.c_str()) != 0) _exit(126);
+        // A UTF-8 locale whatever the tests run in (a fresh machine may have
+        // none), unless the test names its own.
+        setenv("LC_ALL", "C.UTF-8", 1);
         for (const auto& entry : options.extraEnv) putenv(const_cast<char*>(entry.c_str()));
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(IMGLOOK_BINARY));
