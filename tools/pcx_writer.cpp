@@ -18,19 +18,6 @@ void EncodeRun(std::vector<uint8_t>& out, uint8_t value, int count) {
     out.push_back(value);
 }
 
-void EncodeBytes(std::vector<uint8_t>& out, std::span<const uint8_t> bytes) {
-    size_t i = 0;
-    while (i < bytes.size()) {
-        int count = 1;
-        while (i + static_cast<size_t>(count) < bytes.size() && count < kMaxRun &&
-               bytes[i + static_cast<size_t>(count)] == bytes[i]) {
-            ++count;
-        }
-        EncodeRun(out, bytes[i], count);
-        i += static_cast<size_t>(count);
-    }
-}
-
 void Fill(IndexedPicture& p, int x0, int y0, int x1, int y1, uint8_t colour) {
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
@@ -53,6 +40,19 @@ void Disc(IndexedPicture& p, double cx, double cy, double radius, double inner, 
 }
 
 }  // namespace
+
+void EncodeBytes(std::vector<uint8_t>& out, std::span<const uint8_t> bytes) {
+    size_t i = 0;
+    while (i < bytes.size()) {
+        int count = 1;
+        while (i + static_cast<size_t>(count) < bytes.size() && count < kMaxRun &&
+               bytes[i + static_cast<size_t>(count)] == bytes[i]) {
+            ++count;
+        }
+        EncodeRun(out, bytes[i], count);
+        i += static_cast<size_t>(count);
+    }
+}
 
 std::array<uint8_t, 48> StandardColorMap() {
     constexpr std::array<std::array<uint8_t, 3>, 16> kColours{{

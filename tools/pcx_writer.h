@@ -27,6 +27,10 @@ std::array<uint8_t, 48> StandardColorMap();
 // A header as a 16-colour painting program writes it for a 640-wide picture.
 PcxHeader StandardHeader(int height);
 
+// Appends bytes run-length encoded: runs of up to 63, a lone byte of C0h or
+// more as a run of one.
+void EncodeBytes(std::vector<uint8_t>& out, std::span<const uint8_t> bytes);
+
 // Run-length encodes the picture: scan line after scan line, each as four
 // planes of width/8 bytes.
 std::vector<uint8_t> EncodePlanes(const IndexedPicture& picture);

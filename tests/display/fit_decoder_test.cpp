@@ -69,20 +69,6 @@ std::vector<uint8_t> PackLine(const PixelLayoutRow& row, const std::vector<uint8
     return line;
 }
 
-// Run-length encodes bytes the plain way: runs of up to 63, a lone byte of
-// C0h or more as a run of one.
-void Encode(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& out) {
-    for (size_t i = 0; i < bytes.size();) {
-        size_t run = 1;
-        while (i + run < bytes.size() && bytes[i + run] == bytes[i] && run < 63) ++run;
-        if (run > 1 || bytes[i] >= 0xC0) {
-            out.push_back(static_cast<uint8_t>(0xC0 | run));
-        }
-        out.push_back(bytes[i]);
-        i += run;
-    }
-}
-
 struct Screen {
     VideoMode mode;
     std::vector<uint8_t> pixels;  // indexes, or RGB in direct colour
@@ -184,7 +170,7 @@ TEST(FitDecoder, EveryLayoutRunLengthEncodedAndRaw) {
                               : static_cast<uint8_t>(random() % static_cast<unsigned>(colours));
             }
             const std::vector<uint8_t> packed = PackLine(row, line, c.bytesPerLine);
-            Encode(packed, encoded);
+            EncodeBytes(encoded, packed);
             raw.insert(raw.end(), packed.begin(), packed.end());
         }
         for (const bool rle : {true, false})

@@ -118,15 +118,6 @@ IndexedPicture FramedCard() {
 
 namespace {
 
-// One scan line's plane, every step-th byte, run-length encoded byte by byte.
-void EncodeLine(std::vector<uint8_t>& data, const uint8_t* bytes, size_t count, size_t step) {
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t v = bytes[i * step];
-        if (v >= 0xC0) data.push_back(0xC1);
-        data.push_back(v);
-    }
-}
-
 bool InFrame(int x, int y, int width, int height) {
     const int fx = width * kFrame / 640, fy = (height * kFrame + 479) / 480;
     return x < fx || y < fy || x >= width - fx || y >= height - fy;
@@ -139,23 +130,24 @@ std::vector<uint8_t> FramedFitFile(int planes, int width, int height) {
     h.xMax = static_cast<int16_t>(width - 1);
     h.yMax = static_cast<int16_t>(height - 1);
     h.bytesPerLine = static_cast<int16_t>(width);
-    std::vector<uint8_t> data, line(static_cast<size_t>(width) * 3);
+    // A scan line's planes: the colour indexes, or red, green and blue.
+    std::vector<std::vector<uint8_t>> line(static_cast<size_t>(planes),
+                                           std::vector<uint8_t>(static_cast<size_t>(width)));
+    std::vector<uint8_t> data;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            uint8_t* p = &line[static_cast<size_t>(x) * 3];
+            const auto at = static_cast<size_t>(x);
+            const auto set = [&](int red, int green, int blue) {
+                line[0][at] = static_cast<uint8_t>(red);
+                line[1][at] = static_cast<uint8_t>(green);
+                line[2][at] = static_cast<uint8_t>(blue);
+            };
             if (planes == 1) {
                 // 255 is the frame's colour in the trailer below.
-                p[0] = InFrame(x, y, width, height)
-                           ? 255
-                           : static_cast<uint8_t>((x / 20 + y / 12 * 16) % 255);
-                continue;
-            }
-            const auto set = [p](int red, int green, int blue) {
-                p[0] = static_cast<uint8_t>(red);
-                p[1] = static_cast<uint8_t>(green);
-                p[2] = static_cast<uint8_t>(blue);
-            };
-            if (InFrame(x, y, width, height)) {
+                line[0][at] = InFrame(x, y, width, height)
+                                  ? 255
+                                  : static_cast<uint8_t>((x / 20 + y / 12 * 16) % 255);
+            } else if (InFrame(x, y, width, height)) {
                 set(255, 85, 255);
             } else if (y < height / 2) {  // blocks of 40x40 pixels, one colour each
                 set(x / 40 * 16, y / 40 * 40, 200 - x / 40 * 8);
@@ -163,9 +155,7 @@ std::vector<uint8_t> FramedFitFile(int planes, int width, int height) {
                 set(x * 255 / (width - 1), y * 255 / (height - 1), (x + y) % 256);
             }
         }
-        for (int plane = 0; plane < planes; ++plane) {
-            EncodeLine(data, &line[static_cast<size_t>(plane)], static_cast<size_t>(width), 3);
-        }
+        for (const std::vector<uint8_t>& plane : line) EncodeBytes(data, plane);
     }
     if (planes == 1) {
         data.push_back(0x0C);
