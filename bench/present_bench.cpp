@@ -4,12 +4,12 @@
 
 #include "pcx_writer.h"
 #include "platform/run/program.h"
-#include "platform/screen/forms/iterm.h"
-#include "platform/screen/forms/kitty.h"
-#include "platform/screen/forms/png.h"
-#include "platform/screen/forms/sixel.h"
-#include "platform/screen/forms/symbols.h"
-#include "platform/screen/picture_box.h"
+#include "render/iterm.h"
+#include "render/kitty.h"
+#include "render/png.h"
+#include "render/sixel.h"
+#include "render/symbols.h"
+#include "render/picture_box.h"
 #include "symbol_screen.h"
 
 namespace imglook {

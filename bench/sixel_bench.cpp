@@ -5,7 +5,7 @@
 #include <span>
 
 #include "pcx_writer.h"
-#include "platform/screen/forms/sixel_encoder.h"
+#include "render/sixel_encoder.h"
 #include "symbol_screen.h"
 
 namespace imglook {

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/screen/forms/terminal_colours.h"
+#include "render/terminal_colours.h"
 
 namespace imglook {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pcx_writer.h"
-#include "platform/screen/forms/indexed_picture.h"
+#include "render/indexed_picture.h"
 
 namespace imglook {
 

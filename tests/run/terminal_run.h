@@ -17,9 +17,9 @@
 #include <thread>
 
 #include "pcx_writer.h"
-#include "platform/screen/forms/terminal_colours.h"
-#include "platform/screen/picture_box.h"
-#include "platform/util/sequences.h"
+#include "render/terminal_colours.h"
+#include "render/picture_box.h"
+#include "util/sequences.h"
 #include "support/png_file.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"

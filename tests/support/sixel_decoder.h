@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/util/rgb.h"
+#include "util/rgb.h"
 
 namespace imglook::test {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/machine/video_modes.h"
-#include "platform/util/call_site.h"
-#include "platform/util/rgb.h"
+#include "util/call_site.h"
+#include "util/rgb.h"
 
 namespace imglook {
 

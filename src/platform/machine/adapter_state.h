@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/machine/adapter.h"
-#include "platform/util/zeroed_allocator.h"
+#include "util/zeroed_allocator.h"
 
 namespace imglook {
 

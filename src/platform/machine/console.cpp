@@ -3,8 +3,8 @@
 #include "platform/machine/adapter.h"
 #include "platform/os/output_channel.h"
 #include "platform/os/terminal_settings.h"
-#include "platform/util/sequences.h"
-#include "platform/util/utf8.h"
+#include "util/sequences.h"
+#include "util/utf8.h"
 
 namespace imglook {
 namespace {

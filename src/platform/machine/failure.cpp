@@ -15,7 +15,7 @@
 #include "platform/machine/run_facts.h"
 #include "platform/os/output_channel.h"
 #include "platform/os/terminal_settings.h"
-#include "platform/util/utf8.h"
+#include "util/utf8.h"
 
 namespace imglook {
 namespace {

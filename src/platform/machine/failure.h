@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/machine/run_outcome.h"
-#include "platform/util/call_site.h"
+#include "util/call_site.h"
 
 namespace imglook {
 

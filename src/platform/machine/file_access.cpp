@@ -17,7 +17,7 @@
 #include "platform/os/paths.h"
 #include "platform/os/terminal_settings.h"
 #include "platform/os/wait.h"
-#include "platform/util/utf8.h"
+#include "util/utf8.h"
 
 namespace imglook {
 namespace {

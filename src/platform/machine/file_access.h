@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/machine/failure.h"
-#include "platform/util/call_site.h"
-#include "platform/util/file_identity.h"
+#include "util/call_site.h"
+#include "util/file_identity.h"
 
 namespace imglook {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/os/terminal_replies.h"
-#include "platform/util/utf8.h"
+#include "util/utf8.h"
 
 namespace imglook {
 namespace {

@@ -20,7 +20,7 @@
 #include "platform/os/terminal_replies.h"
 #include "platform/os/terminal_settings.h"
 #include "platform/os/wait.h"
-#include "platform/util/utf8.h"
+#include "util/utf8.h"
 
 namespace imglook {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/machine/mode_choice.h"
-#include "platform/util/named_rows.h"
+#include "util/named_rows.h"
 
 namespace imglook {
 

@@ -12,7 +12,7 @@
 
 #include "platform/os/paths.h"
 #include "platform/os/write_all.h"
-#include "platform/util/utf8.h"
+#include "util/utf8.h"
 
 namespace imglook {
 namespace {

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "platform/util/file_identity.h"
+#include "util/file_identity.h"
 
 namespace imglook {
 

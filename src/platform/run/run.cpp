@@ -20,7 +20,7 @@
 #include "platform/run/program.h"
 #include "platform/run/settings.h"
 #include "platform/screen/known_terminals.h"
-#include "platform/util/utf8.h"
+#include "util/utf8.h"
 
 namespace imglook {
 namespace {

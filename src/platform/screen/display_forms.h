@@ -12,12 +12,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen/forms/iterm.h"
-#include "platform/screen/forms/kitty.h"
-#include "platform/screen/forms/png.h"
-#include "platform/screen/forms/sixel.h"
-#include "platform/screen/forms/symbols.h"
-#include "platform/util/named_rows.h"
+#include "render/iterm.h"
+#include "render/kitty.h"
+#include "render/png.h"
+#include "render/sixel.h"
+#include "render/symbols.h"
+#include "util/named_rows.h"
 
 namespace imglook {
 

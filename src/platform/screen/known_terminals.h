@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/screen/display_forms.h"
-#include "platform/screen/forms/terminal_colours.h"
+#include "render/terminal_colours.h"
 #include "platform/screen/terminal_environment.h"
 #include "platform/screen/terminal_query.h"
 

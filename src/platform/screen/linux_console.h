@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "platform/util/rgb.h"
+#include "util/rgb.h"
 
 namespace imglook {
 

@@ -23,14 +23,14 @@
 #include "platform/os/terminal_settings.h"
 #include "platform/os/tmux_client.h"
 #include "platform/os/write_all.h"
-#include "platform/screen/forms/png.h"
-#include "platform/screen/forms/terminal_colours.h"
+#include "render/png.h"
+#include "render/terminal_colours.h"
 #include "platform/screen/known_terminals.h"
 #include "platform/screen/linux_console.h"
-#include "platform/screen/picture_box.h"
+#include "render/picture_box.h"
 #include "platform/screen/terminal_query.h"
-#include "platform/util/sequences.h"
-#include "platform/util/utf8.h"
+#include "util/sequences.h"
+#include "util/utf8.h"
 
 namespace imglook {
 namespace {

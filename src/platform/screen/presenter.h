@@ -19,7 +19,7 @@
 #include "platform/os/wait.h"
 #include "platform/screen/cell_size.h"
 #include "platform/screen/display_forms.h"
-#include "platform/screen/forms/colour_match.h"
+#include "render/colour_match.h"
 #include "platform/screen/terminal_environment.h"
 
 namespace imglook {

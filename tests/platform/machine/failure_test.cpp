@@ -7,7 +7,7 @@
 
 #include "platform/machine/adapter.h"
 #include "platform/run/program.h"
-#include "platform/util/call_site.h"
+#include "util/call_site.h"
 #include "support/run_harness.h"
 
 namespace imglook {
