@@ -6,10 +6,11 @@
 #include "platform/run/program.h"
 #include "render/iterm.h"
 #include "render/kitty.h"
-#include "render/png.h"
+#include "render/picture_box.h"
+#include "render/png_writer.h"
 #include "render/sixel.h"
 #include "render/symbols.h"
-#include "render/picture_box.h"
+#include "support/linked_libpng.h"
 #include "symbol_screen.h"
 
 namespace imglook {
@@ -37,12 +38,16 @@ void Measure(benchmark::State& state, Encode encode, const ScreenPicture& card =
 }
 
 void BM_Kitty(benchmark::State& state) {
-    Measure(state, [](const ScreenPicture& c) { return KittyImage(IndexedPng(c).bytes, kBox); });
+    Measure(state, [](const ScreenPicture& c) {
+        return KittyImage(IndexedPng(c, test::LinkedLibpng()).bytes, kBox);
+    });
 }
 BENCHMARK(BM_Kitty)->Unit(benchmark::kMillisecond);
 
 void BM_Iterm(benchmark::State& state) {
-    Measure(state, [](const ScreenPicture& c) { return ItermImage(IndexedPng(c).bytes, kBox); });
+    Measure(state, [](const ScreenPicture& c) {
+        return ItermImage(IndexedPng(c, test::LinkedLibpng()).bytes, kBox);
+    });
 }
 BENCHMARK(BM_Iterm)->Unit(benchmark::kMillisecond);
 
@@ -60,7 +65,10 @@ ScreenPicture FitPictureOf(const benchmark::State& state) {
 void BM_FitKitty(benchmark::State& state) {
     state.SetLabel(state.range(0) == 0 ? "320x200x256" : "640x480 direct");
     Measure(
-        state, [](const ScreenPicture& c) { return KittyImage(IndexedPng(c).bytes, kBox); },
+        state,
+        [](const ScreenPicture& c) {
+            return KittyImage(IndexedPng(c, test::LinkedLibpng()).bytes, kBox);
+        },
         FitPictureOf(state));
 }
 BENCHMARK(BM_FitKitty)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -11,6 +11,8 @@
 
 namespace imglook {
 
+struct PngFunctions;
+
 // The emulated screen as it stands, the mode's size: a colour index a pixel
 // and the colours of the mode's indexes (16 or 256), or in direct colour red,
 // green and blue a pixel.
@@ -61,6 +63,9 @@ struct PictureDrawing {
     // made by the first drawing that needs it, taken as it is by the next
     // (a redraw after a resize). Null: made for each drawing.
     std::vector<uint8_t>* png = nullptr;
+    // libpng's functions, for the forms that send a PNG; null when the
+    // library could not be loaded, and then they draw nothing.
+    const PngFunctions* libpng = nullptr;
 };
 
 }  // namespace imglook

@@ -1,7 +1,7 @@
 #include "render/kitty.h"
 
 #include "render/base64.h"
-#include "render/png.h"
+#include "render/png_writer.h"
 #include "util/sequences.h"
 
 namespace imglook {

@@ -5,8 +5,9 @@
 
 #include <string>
 
-#include "render/png.h"
 #include "render/picture_box.h"
+#include "render/png_writer.h"
+#include "support/linked_libpng.h"
 #include "support/png_file.h"
 #include "test_pictures.h"
 
@@ -16,7 +17,7 @@ namespace {
 TEST(Iterm, IsThePngWithItsCellSize) {
     const ScreenPicture card = Card(350);
     const PictureBox box = FitPicture({100, 40, 10, 20}, 0);
-    const std::string out = ItermImage(IndexedPng(card).bytes, box);
+    const std::string out = ItermImage(IndexedPng(card, test::LinkedLibpng()).bytes, box);
     const std::string head = "\x1b]1337;File=inline=1;size=";
     ASSERT_NE(out.find(head), std::string::npos);
     EXPECT_NE(out.find(";width=" + std::to_string(box.columns) +

@@ -5,8 +5,9 @@
 
 #include <string>
 
-#include "render/png.h"
 #include "render/picture_box.h"
+#include "render/png_writer.h"
+#include "support/linked_libpng.h"
 #include "support/png_file.h"
 #include "test_pictures.h"
 
@@ -16,7 +17,7 @@ namespace {
 TEST(Kitty, IsTheIndexedPictureInChunks) {
     const ScreenPicture card = Card(480);
     const PictureBox box = FitPicture({160, 60, 8, 16}, 0);
-    const std::string out = KittyImage(IndexedPng(card).bytes, box);
+    const std::string out = KittyImage(IndexedPng(card, test::LinkedLibpng()).bytes, box);
     EXPECT_TRUE(out.starts_with("\x1b[1;1H\x1b_Ga=T,f=100,"));
     EXPECT_NE(out.find(",c=160,r=60,"), std::string::npos);
     std::string data;

@@ -7,10 +7,11 @@
 #include <string>
 
 #include "render/indexed_picture.h"
-#include "render/png.h"
+#include "render/picture_box.h"
+#include "render/png_writer.h"
 #include "render/sixel.h"
 #include "render/symbols.h"
-#include "render/picture_box.h"
+#include "support/linked_libpng.h"
 #include "support/png_file.h"
 #include "support/sixel_decoder.h"
 #include "support/temp_dir.h"
@@ -28,7 +29,7 @@ TEST(ModeColours, ThePngHoldsEveryColourOfTheMode) {
     for (const ScreenPicture& p : {Blocks256(), ShadesDirect()}) {
         const bool direct = DirectColour(p);
         SCOPED_TRACE(direct ? "direct colour" : "256 colours");
-        const std::vector<uint8_t> png = IndexedPng(p).bytes;
+        const std::vector<uint8_t> png = IndexedPng(p, test::LinkedLibpng()).bytes;
         ASSERT_FALSE(png.empty());
         const test::PngFormat format = test::ReadPngFormat(dir.Write("p.png", png));
         EXPECT_EQ(format.bitDepth, 8);

@@ -73,4 +73,8 @@ const PngFunctions* Libpng(std::string* problem) {
     return Result(png, problem);
 }
 
+bool LibpngReady() {
+    return Libpng() != nullptr;
+}
+
 }  // namespace imglook

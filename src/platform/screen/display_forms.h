@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/libraries.h"
 #include "render/iterm.h"
 #include "render/kitty.h"
-#include "render/png.h"
 #include "render/sixel.h"
 #include "render/symbols.h"
 #include "util/named_rows.h"
@@ -59,9 +59,10 @@ struct DisplayFormRow {
 inline constexpr std::array<DisplayFormRow, 6> kDisplayForms{{
     {DisplayForm::Auto, "auto", nullptr, "", 0, nullptr, kNeedsForm | kNeedsCellSize,
      DisplayForm::Auto},
-    {DisplayForm::Kitty, "kitty", DrawKitty, kKittyDelete, 0, PngReady, kNeedsCellSize,
+    {DisplayForm::Kitty, "kitty", DrawKitty, kKittyDelete, 0, LibpngReady, kNeedsCellSize,
      DisplayForm::Symbols},
-    {DisplayForm::Iterm, "iterm", DrawIterm, "", 0, PngReady, kNeedsCellSize, DisplayForm::Symbols},
+    {DisplayForm::Iterm, "iterm", DrawIterm, "", 0, LibpngReady, kNeedsCellSize,
+     DisplayForm::Symbols},
     {DisplayForm::Sixel, "sixel", DrawSixel, "", 6, nullptr, kNeedsLargestGraphic | kNeedsCellSize,
      DisplayForm::Symbols},
     {DisplayForm::Symbols, "symbols", DrawSymbols, "", 0, nullptr, kNeedsColours | kNeedsCellSize,

@@ -17,18 +17,19 @@
 #include "platform/machine/console.h"
 #include "platform/machine/file_access.h"
 #include "platform/machine/keyboard.h"
+#include "platform/os/libraries.h"
 #include "platform/os/output_channel.h"
 #include "platform/os/replace_file.h"
 #include "platform/os/signals.h"
 #include "platform/os/terminal_settings.h"
 #include "platform/os/tmux_client.h"
 #include "platform/os/write_all.h"
-#include "render/png.h"
-#include "render/terminal_colours.h"
 #include "platform/screen/known_terminals.h"
 #include "platform/screen/linux_console.h"
-#include "render/picture_box.h"
 #include "platform/screen/terminal_query.h"
+#include "render/picture_box.h"
+#include "render/png_writer.h"
+#include "render/terminal_colours.h"
 #include "util/sequences.h"
 #include "util/utf8.h"
 
@@ -265,6 +266,9 @@ void DrawPicture(PresenterState& s, bool pictureToo) {
         out += BlackSurround(geometry, box, form.bandHeight > 0);
         if (form.draw != nullptr) {
             const ScreenPicture picture = CurrentPicture(Adapter());
+            // The forms that draw with libpng get its functions; the others
+            // never load it.
+            const PngFunctions* libpng = form.ready == LibpngReady ? Libpng() : nullptr;
             const PictureDrawing drawing{&picture,
                                          box,
                                          geometry.cellWidth,
@@ -272,7 +276,8 @@ void DrawPicture(PresenterState& s, bool pictureToo) {
                                          colours,
                                          TerminalGlyphs(s),
                                          &s.consoleColours,
-                                         &s.png};
+                                         &s.png,
+                                         libpng};
             // A drawing that cannot be made gives way to the form's fallback,
             // as a form whose library cannot be loaded does.
             std::string drawn = form.draw(drawing);
@@ -312,9 +317,11 @@ std::string TextScreenDrawing(const TextScreen& screen) {
 void TakeSnapshot(PresenterState& s) {
     if (s.snapshotPath.empty() || s.snapshotTaken) return;
     s.snapshotTaken = true;
-    const IndexedPngResult png = IndexedPng(CurrentPicture(Adapter()));
+    std::string loadProblem;
+    const PngFunctions* libpng = Libpng(&loadProblem);
+    const IndexedPngResult png = IndexedPng(CurrentPicture(Adapter()), libpng);
     if (png.failure == PngFailure::None) s.png = png.bytes;  // as kitty and iTerm2 are sent
-    std::string reason = png.reason;
+    std::string reason = png.failure == PngFailure::NoLibrary ? loadProblem : png.reason;
     if (png.failure != PngFailure::None ||
         !ReplaceFile(s.snapshotPath, png.bytes, OpenedFile(), reason)) {
         s.snapshotFailed = true;

@@ -1,4 +1,4 @@
-#include "render/png.h"
+#include "render/png_writer.h"
 
 #include <zlib.h>
 
@@ -8,13 +8,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/os/libraries.h"
-
 namespace imglook {
 namespace {
 
+// The functions writing a PNG on this thread, for libpng's callbacks: they
+// get only libpng's structure, and their own pointers come back through
+// functions of the table. Set by IndexedPng while it writes.
+thread_local const PngFunctions* writingWith = nullptr;
+
 void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(Libpng()->getIoPtr(png));
+    auto* out = static_cast<std::vector<uint8_t>*>(writingWith->getIoPtr(png));
     out->insert(out->end(), data, data + length);
 }
 
@@ -23,7 +26,7 @@ void NoFlush(png_structp) {}
 // libpng reports a failure (only running out of memory, for a picture in
 // memory) by jumping back to setjmp, and says nothing on standard error.
 [[noreturn]] void JumpBack(png_structp png, png_const_charp) {
-    Libpng()->longjmp(png, 1);
+    writingWith->longjmp(png, 1);
     std::abort();  // png_longjmp never returns, which its pointer's type does not say
 }
 void NoWarning(png_structp, png_const_charp) {}
@@ -125,10 +128,9 @@ bool EncodeIndexedPng(const PngFunctions& lib, const ScreenPicture& picture,
 
 }  // namespace
 
-IndexedPngResult IndexedPng(const ScreenPicture& picture) {
+IndexedPngResult IndexedPng(const ScreenPicture& picture, const PngFunctions* libpng) {
     IndexedPngResult result;
-    const PngFunctions* lib = Libpng(&result.reason);
-    if (lib == nullptr) {
+    if (libpng == nullptr) {
         result.failure = PngFailure::NoLibrary;
         return result;
     }
@@ -137,7 +139,12 @@ IndexedPngResult IndexedPng(const ScreenPicture& picture) {
     for (size_t i = 0; i < colours.size(); ++i) {
         colours[i] = {picture.palette[i].red, picture.palette[i].green, picture.palette[i].blue};
     }
-    if (!EncodeIndexedPng(*lib, picture, &result.bytes, rows.data(), colours.data())) {
+    const PngFunctions* const outer = writingWith;
+    writingWith = libpng;
+    const bool made =
+        EncodeIndexedPng(*libpng, picture, &result.bytes, rows.data(), colours.data());
+    writingWith = outer;
+    if (!made) {
         result.bytes.clear();
         result.failure = PngFailure::NoMemory;
         result.reason = std::strerror(ENOMEM);
@@ -147,14 +154,10 @@ IndexedPngResult IndexedPng(const ScreenPicture& picture) {
 
 std::vector<uint8_t> DrawingPng(const PictureDrawing& drawing) {
     if (drawing.png != nullptr && !drawing.png->empty()) return *drawing.png;
-    IndexedPngResult made = IndexedPng(*drawing.picture);
+    IndexedPngResult made = IndexedPng(*drawing.picture, drawing.libpng);
     if (made.failure != PngFailure::None) return {};
     if (drawing.png != nullptr) *drawing.png = made.bytes;
     return std::move(made.bytes);
-}
-
-bool PngReady() {
-    return Libpng() != nullptr;
 }
 
 }  // namespace imglook
