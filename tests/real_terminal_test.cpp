@@ -317,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     true,
                     Picture::Colours256}),
-    [](const testing::TestParamInfo<TerminalRow>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<TerminalRow>& row) { return std::string(row.param.name); });
 
 const std::vector<std::string> kSoftwareGl = {"LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=softpipe"};
 const std::vector<std::string> kSoftwareGlFit = {"LIBGL_ALWAYS_SOFTWARE=1",
@@ -499,7 +499,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Shown::Symbols,
                     {},
                     60}),
-    [](const testing::TestParamInfo<TerminalRow>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<TerminalRow>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace imglook

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "render/terminal_colours.h"
+#include "support/pixel_colour.h"
 
 namespace imglook {
 namespace {

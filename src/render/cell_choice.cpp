@@ -1,246 +1,133 @@
-// The colours and split of a symbol cell, among the palette's colours
-// nearest its quadrants and its mean.
-#include <algorithm>
-#include <bit>
-#include <climits>
-#include <cmath>
-#include <optional>
+// The quick search for a symbol cell: the pairs tried from the one whose
+// quadrants cost least, and the pairs and splits that cannot cost less than
+// the best so far passed over. It finds the cell that trying every pair and
+// split in order finds (the tests hold it to that).
+#include "render/cell_choice.h"
 
-#include "render/colour_match.h"
+#include <bit>
+#include <utility>
+
+#include "render/cell_scoring.h"
 
 namespace imglook {
 namespace {
 
-uint8_t Channel(int v) {
-    return static_cast<uint8_t>(std::clamp(v, 0, 255));
-}
-
-}  // namespace
-
-namespace {
-
-constexpr size_t kMostCandidates = 8;
-
-// How many quadrants each split has in the foreground colour.
-constexpr std::array<uint8_t, 16> kQuadrantsIn{0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
-
-// The palette's colours worth trying for a cell: the nearest to each quadrant
-// and to the mean, and those on the far side of the mean from the nearest to
-// it, which mixed with that one in 1, 2 or 3 quadrants give the mean.
-struct Candidates {
-    std::array<uint8_t, kMostCandidates> positions{};
-    size_t count = 0;
-
-    void Add(uint8_t position) {
-        if (std::find(positions.begin(), positions.begin() + static_cast<long>(count), position) ==
-            positions.begin() + static_cast<long>(count)) {
-            positions[count++] = position;
-        }
-    }
+// The cost of the mean shown in one candidate alone, as first needed: each
+// candidate's worked out once for a cell.
+struct LoneMeanCosts {
+    std::array<float, kMostCandidates> known{};
+    unsigned found = 0;  // bit i: known[i] is known
 };
 
-Candidates CandidatesFor(PaletteMatch& match, const std::array<Rgb, 4>& quadrants, const Rgb& mean,
-                         LookCache* seen) {
-    Candidates c;
-    for (const Rgb& q : quadrants) c.Add(NearestPosition(match, q, true, seen));
-    const uint8_t nearest = NearestPosition(match, mean, true, seen);
-    c.Add(nearest);
-    const Rgb& p = match.palette.colours[nearest];
-    const auto beyond = [&](int times, int over) {
-        const auto channel = [&](uint8_t m, uint8_t n) {
-            return Channel((4 * m - (4 - times) * n + over / 2) / over);
-        };
-        return Rgb{channel(mean.red, p.red), channel(mean.green, p.green),
-                   channel(mean.blue, p.blue)};
-    };
-    // A grey may mix with a colour to show a duller one.
-    c.Add(NearestPosition(match, beyond(1, 1), false, seen));  // three of the nearest, one of it
-    c.Add(NearestPosition(match, beyond(2, 2), false, seen));  // two and two
-    c.Add(NearestPosition(match, beyond(3, 3), false, seen));  // one of the nearest, three of it
-    return c;
-}
-
-// The mean colour of a cell with inForeground of its quadrants in f, the rest
-// in b.
-Rgb Mix(const Rgb& f, const Rgb& b, int inForeground) {
-    const auto mix = [inForeground](uint8_t x, uint8_t y) {
-        return static_cast<uint8_t>((x * inForeground + y * (4 - inForeground) + 2) / 4);
-    };
-    return {mix(f.red, b.red), mix(f.green, b.green), mix(f.blue, b.blue)};
-}
-
-}  // namespace
-
-CellMatch MatchCells(TerminalPalette foreground, std::optional<TerminalPalette> background) {
-    return {MatchPalette(foreground), background ? MatchPalette(*background) : PaletteMatch{},
-            !background.has_value(),
-            LookCache{std::vector<uint32_t>(size_t{1} << kLookBits),
-                      std::vector<Perceived>(size_t{1} << kLookBits)},
-            std::vector<ChosenCell>(size_t{1} << kChosenBits)};
-}
-
-namespace {
-
-CellChoice Choose(const std::array<Rgb, 4>& quadrants, CellMatch& match, CellSplits splits,
-                  bool quick) {
-    LookCache* seen = quick ? &match.seen : nullptr;
-    PaletteMatch& foreground = match.foreground;
-    PaletteMatch& background = match.Background();
-    const auto mean = [&](uint8_t Rgb::*channel) {
-        int sum = 0;
-        for (const Rgb& q : quadrants) sum += q.*channel;
-        return static_cast<uint8_t>((sum + 2) / 4);
-    };
-    const Rgb average{mean(&Rgb::red), mean(&Rgb::green), mean(&Rgb::blue)};
-
-    // A cell of one colour that the background palette has as it is.
-    const bool uniform = quadrants[0] == quadrants[1] && quadrants[0] == quadrants[2] &&
-                         quadrants[0] == quadrants[3];
-    if (uniform) {
-        const uint8_t nearest = NearestPosition(background, average, true, seen);
-        if (background.palette.colours[nearest] == average) return {0, nearest, 0};
+float LoneMeanCost(LoneMeanCosts& costs, const CellScores& s, size_t i, bool front) {
+    if ((costs.found >> i & 1) == 0) {
+        costs.known[i] = front ? LoneFrontMeanCost(s, i) : LoneBackMeanCost(s, i);
+        costs.found |= 1U << i;
     }
-    std::array<Perceived, 4> looks;
-    for (size_t q = 0; q < 4; ++q) looks[q] = Look(seen, quadrants[q]);
-    const Perceived meanLook = Look(seen, average);
+    return costs.known[i];
+}
 
-    const Candidates fronts = CandidatesFor(foreground, quadrants, average, seen);
-    const Candidates backs =
-        &foreground == &background ? fronts : CandidatesFor(background, quadrants, average, seen);
-    // Each candidate's distance from each quadrant.
-    const auto distances = [&](const PaletteMatch& match, const Candidates& c) {
-        std::array<std::array<float, 4>, kMostCandidates> d{};
-        for (size_t i = 0; i < c.count; ++i) {
-            for (size_t q = 0; q < 4; ++q) {
-                d[i][q] = PerceivedDistance2(looks[q], match.looks[c.positions[i]]);
-            }
-        }
-        return d;
-    };
-    const auto front = distances(foreground, fronts);
-    const auto back = &foreground == &background ? front : distances(background, backs);
-    // The cost of the mean shown in one candidate, as first needed.
-    const auto meanCosts = [&](const PaletteMatch& match, const Candidates& c) {
-        return [&match, &c, &meanLook, known = std::array<float, kMostCandidates>{},
-                found = 0U](size_t i) mutable {
-            if ((found >> i & 1) == 0) {
-                known[i] = MeanCost(meanLook, match.looks[c.positions[i]]);
-                found |= 1U << i;
-            }
-            return known[i];
-        };
-    };
-    auto frontMean = meanCosts(foreground, fronts);
-    auto backMeanOwn = meanCosts(background, backs);
-    auto& backMean = &foreground == &background ? frontMean : backMeanOwn;
+// The lone means of a cell's fronts and backs; with one palette the backs'
+// are the fronts'.
+struct LoneMeans {
+    LoneMeanCosts fronts, backs;
+};
 
-    // The first of the least cost in the order of back, front and split:
-    // the least (cost, place in that order). A pair's quadrants, each in the
-    // nearer of its two colours, cost no more than any of its splits (all
-    // terms are at least 0, and a float sum does not fall as a term grows).
-    // Quick tries first the pair whose quadrants cost least so, and passes over a
-    // pair or split whose quadrants alone cost more than the best so far, or
-    // as much and come later; Plain tries all, in order.
-    struct Pair {
-        float least;
-        unsigned place;
-    };
-    // With one palette and glyphs for each split's complement, a pair turned
-    // round costs, split for split complemented, as much as the pair (the
-    // same terms, the same mixes), and comes later when its front colour is
-    // the earlier: Quick passes over it.
-    bool twins = quick && &foreground == &background;
-    for (unsigned split = 0; split < 16; ++split) {
-        twins = twins && (splits >> split & 1) == (splits >> (15 - split) & 1);
-    }
+// A pair to try: what its quadrants cost at least, and its candidates.
+struct Pair {
+    float least;
+    uint8_t front, back;
+};
+
+struct Pairs {
     std::array<Pair, kMostCandidates * kMostCandidates> pairs;
     size_t count = 0;
-    for (size_t j = 0; j < backs.count; ++j) {
-        for (size_t i = 0; i < fronts.count; ++i) {
-            if (twins && i < j) continue;
-            float least = 0;
-            for (size_t q = 0; q < 4; ++q) least += std::min(front[i][q], back[j][q]);
-            pairs[count++] = {least, static_cast<unsigned>(16 * (j * fronts.count + i))};
+};
+
+// With one palette and glyphs for each split's complement, a pair turned
+// round costs, split for split complemented, as much as the pair (the same
+// terms, the same mixes), and comes later when its front colour is the
+// earlier: the search passes over it.
+bool TurnedPairsCostTheSame(const CellScores& s, CellSplits splits) {
+    if (!s.onePalette) return false;
+    for (unsigned split = 0; split < 16; ++split) {
+        if ((splits >> split & 1) != (splits >> (15 - split) & 1)) return false;
+    }
+    return true;
+}
+
+// The pairs in the order of back and front, the one whose quadrants cost
+// least (the first such) moved to the front.
+Pairs PairsToTry(const CellScores& s, CellSplits splits) {
+    const bool skipTurned = TurnedPairsCostTheSame(s, splits);
+    Pairs p;
+    for (size_t j = 0; j < s.backs.count; ++j) {
+        for (size_t i = 0; i < s.fronts.count; ++i) {
+            if (skipTurned && i < j) continue;
+            p.pairs[p.count++] = {PairLeast(s, i, j), static_cast<uint8_t>(i),
+                                  static_cast<uint8_t>(j)};
         }
     }
-    if (quick) {
-        size_t first = 0;
-        for (size_t n = 1; n < count; ++n) {
-            if (pairs[n].least < pairs[first].least) first = n;
-        }
-        std::swap(pairs[0], pairs[first]);
+    size_t first = 0;
+    for (size_t n = 1; n < p.count; ++n) {
+        if (p.pairs[n].least < p.pairs[first].least) first = n;
     }
-    CellChoice best;
-    float bestCost = INFINITY;
-    unsigned bestPlace = UINT_MAX;
-    const auto beaten = [&](float cost, unsigned place) {
-        return cost < bestCost || (cost == bestCost && place < bestPlace);
-    };
-    for (size_t n = 0; n < count; ++n) {
-        const unsigned start = pairs[n].place;
-        if (quick && pairs[n].least > bestCost) continue;
-        const size_t j = start / 16 / fronts.count, i = start / 16 % fronts.count;
-        const std::array<float, 4>& f = front[i];
-        const std::array<float, 4>& b = back[j];
-        // The quadrants' cost of every split, the sums of the first
-        // quadrants shared (each sum in the order the full cost adds).
-        std::array<float, 16> quadrantsCost;
-        for (unsigned split = 0; split < 16; ++split) {
-            quadrantsCost[split] = (split & 1) != 0 ? f[0] : b[0];
-        }
-        for (size_t q = 1; q < 4; ++q) {
-            for (unsigned split = 0; split < 16; ++split) {
-                quadrantsCost[split] += (split >> q & 1) != 0 ? f[q] : b[q];
-            }
-        }
-        unsigned open = splits;
-        if (quick) {
-            open = 0;
-            for (unsigned split = 0; split < 16; ++split) {
-                open |= unsigned{quadrantsCost[split] <= bestCost} << split;
-            }
-            open &= splits;
-        }
-        std::array<float, 5> meanCost{};
-        unsigned costed = 0;  // bit k: meanCost[k] is known
-        for (; open != 0; open &= open - 1) {
-            const auto split = static_cast<unsigned>(std::countr_zero(open));
-            if (quick && !beaten(quadrantsCost[split], start + split)) continue;
-            const unsigned k = kQuadrantsIn[split];
-            if ((costed >> k & 1) == 0) {
-                meanCost[k] =
-                    k == 0 ? backMean(j)
-                    : k == 4
-                        ? frontMean(i)
-                        : MeanCost(meanLook,
-                                   Look(seen, Mix(foreground.palette.colours[fronts.positions[i]],
-                                                  background.palette.colours[backs.positions[j]],
-                                                  static_cast<int>(k))));
-                costed |= 1U << k;
-            }
-            float cost = meanCost[k];
-            for (size_t q = 0; q < 4; ++q) cost += (split >> q & 1) != 0 ? f[q] : b[q];
-            if (beaten(cost, start + split)) {
-                bestCost = cost;
-                bestPlace = start + split;
-                best = {fronts.positions[i], backs.positions[j], static_cast<uint8_t>(split)};
-            }
-        }
+    std::swap(p.pairs[0], p.pairs[first]);
+    return p;
+}
+
+// The mean's cost for the pair with inFront quadrants in the front colour:
+// the lone means' remembered for the cell, the mixes' perceived through the
+// cache.
+float PairMeanCost(const CellScores& s, const Pair& pair, unsigned inFront, LoneMeans& lone,
+                   PerceivedCache* cache) {
+    if (inFront == 0) {
+        return s.onePalette ? LoneMeanCost(lone.fronts, s, pair.back, true)
+                            : LoneMeanCost(lone.backs, s, pair.back, false);
     }
-    // One colour: a space in the background colour, where the background
-    // palette has it, so that no glyph's edge can show.
-    const Rgb& shownFront = foreground.palette.colours[best.foreground];
-    const Rgb& shownBack = background.palette.colours[best.background];
-    if (best.split != 0 && shownFront == shownBack) best.split = 0;
-    if (best.split == 15) {
-        const auto& colours = background.palette.colours;
-        const auto same = std::find(colours.begin(), colours.end(), shownFront);
-        if (same != colours.end()) {
-            best.background = static_cast<uint8_t>(same - colours.begin());
-            best.split = 0;
-        }
+    if (inFront == 4) return LoneMeanCost(lone.fronts, s, pair.front, true);
+    return MeanCostOf(s, pair.front, pair.back, inFront, cache);
+}
+
+// Tries the pair's splits whose quadrants alone cost no more than the best
+// so far, and comes before it at the same cost.
+void TryPair(const CellScores& s, const Pair& pair, CellSplits splits, LoneMeans& lone,
+             PerceivedCache* cache, BestCell& best) {
+    const std::array<float, 16> quadrants = SplitQuadrantCosts(s, pair.front, pair.back);
+    unsigned open = 0;
+    for (unsigned split = 0; split < 16; ++split) {
+        open |= unsigned{quadrants[split] <= best.cost} << split;
     }
-    return best;
+    open &= splits;
+    const unsigned start = PairPlace(s, pair.front, pair.back);
+    std::array<float, 5> meanCost{};
+    unsigned costed = 0;  // bit k: meanCost[k] is known
+    for (; open != 0; open &= open - 1) {
+        const auto split = static_cast<unsigned>(std::countr_zero(open));
+        if (!Beats(best, quadrants[split], start + split)) continue;
+        const unsigned k = kQuadrantsIn[split];
+        if ((costed >> k & 1) == 0) {
+            meanCost[k] = PairMeanCost(s, pair, k, lone, cache);
+            costed |= 1U << k;
+        }
+        Offer(best, s, pair.front, pair.back, split,
+              SplitCost(meanCost[k], s, pair.front, pair.back, split));
+    }
+}
+
+CellChoice QuickSearch(const std::array<Rgb, 4>& quadrants, CellMatch& match, CellSplits splits) {
+    PerceivedCache* cache = &match.perceived;
+    const Rgb mean = CellMean(quadrants);
+    if (const auto one = ExactOneColour(quadrants, mean, match.Background(), cache)) return *one;
+    const CellScores s = ScoreCell(quadrants, mean, match, cache);
+    const Pairs p = PairsToTry(s, splits);
+    LoneMeans lone;
+    BestCell best;
+    for (size_t n = 0; n < p.count; ++n) {
+        if (p.pairs[n].least > best.cost) continue;
+        TryPair(s, p.pairs[n], splits, lone, cache, best);
+    }
+    return AsDrawn(best.choice, s);
 }
 
 // The place of a cell among those chosen.
@@ -252,22 +139,29 @@ size_t ChosenPlace(const std::array<Rgb, 4>& quadrants, CellSplits splits) {
     return static_cast<size_t>(hash * 0x9E3779B97F4A7C15U >> (64 - kChosenBits));
 }
 
+unsigned Fallbacks(const CellMatch& match) {
+    return match.foreground.fallbacks + match.background.fallbacks;
+}
+
 }  // namespace
+
+CellMatch MatchCells(TerminalPalette foreground, std::optional<TerminalPalette> background) {
+    return {MatchPalette(foreground), background ? MatchPalette(*background) : PaletteMatch{},
+            !background.has_value(),
+            PerceivedCache{std::vector<uint32_t>(size_t{1} << kPerceivedBits),
+                           std::vector<Perceived>(size_t{1} << kPerceivedBits)},
+            std::vector<ChosenCell>(size_t{1} << kChosenBits)};
+}
 
 // A cell met before is chosen as it was, where nothing met since could have
 // changed that: a nearest colour once found stays, unless the palette had
 // none of the colour's kind (then a colour met later may be found for it).
-CellChoice ChooseCell(const std::array<Rgb, 4>& quadrants, CellMatch& match, CellSplits splits,
-                      CellSearch search) {
-    if (search == CellSearch::Plain) return Choose(quadrants, match, splits, false);
+CellChoice ChooseCell(const std::array<Rgb, 4>& quadrants, CellMatch& match, CellSplits splits) {
     ChosenCell& chosen = match.chosen[ChosenPlace(quadrants, splits)];
     if (chosen.splits == splits && chosen.quadrants == quadrants) return chosen.choice;
-    const auto fallbacks = [&match] {
-        return match.foreground.fallbacks + match.background.fallbacks;
-    };
-    const unsigned before = fallbacks();
-    const CellChoice choice = Choose(quadrants, match, splits, true);
-    if (fallbacks() == before) chosen = {quadrants, splits, choice};
+    const unsigned before = Fallbacks(match);
+    const CellChoice choice = QuickSearch(quadrants, match, splits);
+    if (Fallbacks(match) == before) chosen = {quadrants, splits, choice};
     return choice;
 }
 

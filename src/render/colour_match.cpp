@@ -182,21 +182,22 @@ PaletteMatch MatchPalette(TerminalPalette palette) {
     return match;
 }
 
-Perceived Look(LookCache* seen, const Rgb& c) {
-    if (seen == nullptr) return Perceive(c);
+Perceived PerceiveCached(PerceivedCache* cache, const Rgb& c) {
+    if (cache == nullptr) return Perceive(c);
     const uint32_t value = 1 + (uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue);
-    const size_t at = (value * 0x9E3779B1U) >> (32 - kLookBits);
-    if (seen->colours[at] != value) {
-        seen->colours[at] = value;
-        seen->looks[at] = Perceive(c);
+    const size_t at = (value * 0x9E3779B1U) >> (32 - kPerceivedBits);
+    if (cache->colours[at] != value) {
+        cache->colours[at] = value;
+        cache->looks[at] = Perceive(c);
     }
-    return seen->looks[at];
+    return cache->looks[at];
 }
 
-uint8_t NearestPosition(PaletteMatch& match, const Rgb& colour, bool keepKind, LookCache* seen) {
+uint8_t NearestPosition(PaletteMatch& match, const Rgb& colour, bool keepKind,
+                        PerceivedCache* cache) {
     uint8_t& known = (keepKind ? match.nearest : match.nearestAny)[Key(colour)];
     if (known != 0) return static_cast<uint8_t>(known - 1);
-    const Perceived p = Look(seen, colour);
+    const Perceived p = PerceiveCached(cache, colour);
     const float chroma = Chroma(p);
     // A grey among the greys and a colour among the colours, when the
     // palette has any of that kind.
@@ -238,7 +239,7 @@ uint8_t NearestPosition(PaletteMatch& match, const Rgb& colour, bool keepKind, L
     }
     if (bestDistance == INFINITY) {  // none of the kind: any will do
         ++match.fallbacks;
-        return NearestPosition(match, colour, false, seen);
+        return NearestPosition(match, colour, false, cache);
     }
     known = static_cast<uint8_t>(best + 1);
     return static_cast<uint8_t>(best);

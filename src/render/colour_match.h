@@ -1,6 +1,5 @@
-// Colours as the eye tells them apart (OKLab), the nearest of a terminal's
-// palette to any colour, and the two colours and split of a symbol cell: for
-// block symbols in 256, 16 or 8 colours.
+// Colours as the eye tells them apart (OKLab) and the nearest of a terminal's
+// palette to any colour: for block symbols in 256, 16 or 8 colours.
 #pragma once
 
 #include <array>
@@ -72,17 +71,18 @@ inline constexpr std::array<Rgb, 16> kVgaColours{{{0, 0, 0},
                                                   {85, 255, 255},
                                                   {255, 255, 255}}};
 
-// The looks of the colours a drawing meets, remembered by their exact value
-// in a table of 2^kLookBits places: a colour in the place its value hashes
-// to, until another met there takes it over.
-inline constexpr unsigned kLookBits = 15;
-struct LookCache {
+// The colours a drawing meets as perceived, remembered by their exact value
+// in a table of 2^kPerceivedBits places: a colour in the place its value
+// hashes to, until another met there takes it over.
+inline constexpr unsigned kPerceivedBits = 15;
+struct PerceivedCache {
     std::vector<uint32_t> colours;  // 1 + 0xRRGGBB; 0 while empty
     std::vector<Perceived> looks;
 };
 
-// The look of a colour, remembered in seen where there is one.
-Perceived Look(LookCache* seen, const Rgb& colour);
+// The colour perceived, remembered in cache where there is one, else
+// perceived anew.
+Perceived PerceiveCached(PerceivedCache* cache, const Rgb& colour);
 
 // How much a cell's mean shown as shown costs beside the mean wanted: nothing
 // within about a just noticeable difference, hue and chroma lost weighted
@@ -104,62 +104,8 @@ PaletteMatch MatchPalette(TerminalPalette palette);
 // The position in the palette of the colour that looks nearest; with
 // keepKind, a grey for a grey and a colour for a colour where the palette has
 // that kind.
-// seen: the looks met, where a colour not yet matched is perceived.
+// cache: the colours perceived, where a colour not yet matched is perceived.
 uint8_t NearestPosition(PaletteMatch& match, const Rgb& colour, bool keepKind = true,
-                        LookCache* seen = nullptr);
-
-// Which glyphs draw a cell: bit m set when the split m (bit q of m: quadrant
-// q in the foreground colour, 0 upper left, 1 upper right, 2 lower left, 3
-// lower right) has a glyph. A space (split 0) is always there.
-using CellSplits = uint16_t;
-inline constexpr CellSplits kAllSplits = 0xFFFF;                // the quadrant symbols
-inline constexpr CellSplits kHalfSplits = 1 | 1 << 3 | 1 << 12  // space, upper, lower,
-                                          | 1 << 5 | 1 << 10    // left, right half
-                                          | 1 << 15;            // full block
-inline constexpr CellSplits kSpacesOnly = 1;
-
-// A cell as drawn: positions in the foreground and background palettes, and
-// the split. A cell of one colour is split 0, in the background colour, when
-// the background palette has it.
-struct CellChoice {
-    uint8_t foreground = 0, background = 0;
-    uint8_t split = 0;
-};
-
-// A cell met before: its quadrants, the splits it was chosen from (0 while
-// the place is empty) and its choice.
-inline constexpr unsigned kChosenBits = 13;
-struct ChosenCell {
-    std::array<Rgb, 4> quadrants{};
-    CellSplits splits = 0;
-    CellChoice choice;
-};
-
-// The palettes of a drawing's cells, foreground and background, the looks of
-// the colours met (the cells' quadrants and means, the mixes of two colours
-// in a cell), and the cells chosen, in 2^kChosenBits places by their
-// quadrants, as a cell met again is chosen again.
-struct CellMatch {
-    PaletteMatch foreground, background;
-    bool samePalette = true;  // the background's is the foreground's
-    LookCache seen;
-    std::vector<ChosenCell> chosen;
-
-    PaletteMatch& Background() { return samePalette ? foreground : background; }
-};
-
-// Without a background palette, the foreground's serves both.
-CellMatch MatchCells(TerminalPalette foreground,
-                     std::optional<TerminalPalette> background = std::nullopt);
-
-// The colours and split nearest the cell's four quadrants, and nearest their
-// mean too, so that a colour between two of the palette's is shown as a mix of
-// both in the cell (a dither within the cell) where that looks nearer.
-// Quick passes over the pairs and splits that cannot cost less than the best
-// so far and remembers looks and cells; Plain tries every one and perceives
-// every colour anew: the same choice, for tests to hold the quick one to.
-enum class CellSearch : uint8_t { Quick, Plain };
-CellChoice ChooseCell(const std::array<Rgb, 4>& quadrants, CellMatch& match, CellSplits splits,
-                      CellSearch search = CellSearch::Quick);
+                        PerceivedCache* cache = nullptr);
 
 }  // namespace imglook

@@ -29,13 +29,6 @@ inline bool DirectColour(const ScreenPicture& picture) {
     return picture.indexes.empty() && !picture.rgb.empty();
 }
 
-// The colour of pixel i (counted row after row).
-inline Rgb PixelColour(const ScreenPicture& picture, size_t i) {
-    if (DirectColour(picture))
-        return {picture.rgb[3 * i], picture.rgb[3 * i + 1], picture.rgb[3 * i + 2]};
-    return picture.palette[picture.indexes[i]];
-}
-
 // The picture in colour indexes: itself when it has them; a direct-colour
 // picture with each pixel in the nearest of 252 fixed colours (6 levels of
 // red, 7 of green, 6 of blue), for the forms that send indexed colours.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "render/cell_choice.h"
 #include "render/colour_match.h"
 #include "util/sequences.h"
 

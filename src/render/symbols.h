@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "render/cell_choice.h"
 #include "render/colour_match.h"
 #include "render/indexed_picture.h"
 

@@ -1,6 +1,6 @@
-// The quick cell search (bounds, looks remembered) against the plain one
-// that tries every pair and split and perceives every colour anew: the same
-// cells for whole pictures.
+// The quick cell search (bounds, colours perceived and cells remembered)
+// against the plain one that tries every pair and split and perceives every
+// colour anew: the same cells for whole pictures.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "pcx_writer.h"
-#include "render/colour_match.h"
+#include "render/cell_choice.h"
+#include "support/plain_cell_search.h"
 #include "symbol_screen.h"
 #include "test_pictures.h"
 
@@ -97,8 +98,8 @@ TEST(CellChoice, QuickIsPlain) {
                 for (const std::array<Rgb, 4>& cell : cells) {
                     size_t n = 0;
                     for (const CellSplits splits : {kAllSplits, kHalfSplits, kSpacesOnly}) {
-                        const CellChoice a = ChooseCell(cell, quick, splits, CellSearch::Quick);
-                        const CellChoice b = ChooseCell(cell, plain, splits, CellSearch::Plain);
+                        const CellChoice a = ChooseCell(cell, quick, splits);
+                        const CellChoice b = test::PlainCellSearch(cell, plain, splits);
                         differ[n++] += a.foreground != b.foreground ||
                                        a.background != b.background || a.split != b.split;
                     }

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "render/cell_choice.h"
+
 namespace imglook {
 namespace {
 

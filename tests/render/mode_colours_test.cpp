@@ -12,6 +12,7 @@
 #include "render/sixel.h"
 #include "render/symbols.h"
 #include "support/linked_libpng.h"
+#include "support/pixel_colour.h"
 #include "support/png_file.h"
 #include "support/sixel_decoder.h"
 #include "support/temp_dir.h"

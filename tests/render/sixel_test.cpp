@@ -7,9 +7,10 @@
 #include <string>
 
 #include "render/picture_box.h"
-#include "util/sequences.h"
+#include "support/pixel_colour.h"
 #include "support/sixel_decoder.h"
 #include "test_pictures.h"
+#include "util/sequences.h"
 
 namespace imglook {
 namespace {

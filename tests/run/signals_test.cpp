@@ -82,8 +82,8 @@ TEST_P(EndingSignal, PutsTheTerminalBackAndEndsTheRunByIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, EndingSignal, testing::ValuesIn(EndingSignals()),
-                         [](const testing::TestParamInfo<NamedSignal>& info) {
-                             return info.param.name;
+                         [](const testing::TestParamInfo<NamedSignal>& named) {
+                             return named.param.name;
                          });
 
 TEST_F(SignalRun, SignalsIgnoredAtStartStayIgnored) {

@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "imglook: Device I/O error: card.pcx (Bad file descriptor)\n", 1},
                     EndlessRead{"InputAListeningSocket", "card.pcx", Input::ListeningSocket, false,
                                 "imglook: Device I/O error: card.pcx (Invalid argument)\n", 1}),
-    [](const testing::TestParamInfo<EndlessRead>& info) { return info.param.what; });
+    [](const testing::TestParamInfo<EndlessRead>& read) { return read.param.what; });
 
 TEST_F(TerminalRun, SnapshotNamesThatAreNoFilesAndFilesThatCannotGrow) {
     const std::string proc = "it leads through /proc to an open stream, not a file";

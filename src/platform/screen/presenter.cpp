@@ -154,8 +154,8 @@ void ChooseForm(PresenterState& s) {
     s.usualCell = UsualCell(s.environment, replies);
     if (LinuxConsole(s.environment)) {
         s.consoleHalfBlocks = ConsoleHasHalfBlocks(RunOutputs().terminal.fd);
-        if (const auto colours = ConsoleColourMap(RunOutputs().terminal.fd)) {
-            s.consoleColours = *colours;
+        if (const auto map = ConsoleColourMap(RunOutputs().terminal.fd)) {
+            s.consoleColours = *map;
         }
     }
     s.maxGraphicWidth = replies.maxGraphicWidth;
