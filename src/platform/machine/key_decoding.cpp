@@ -32,64 +32,71 @@ uint8_t TildeKeyCode(int n) {
 
 // Scan codes of sequences ending in a letter (ESC [ A, ESC O P, ...).
 uint8_t LetterKeyCode(uint8_t final) {
-    switch (final) {
-        case 'A':
-            return 0x48;
-        case 'B':
-            return 0x50;
-        case 'C':
-            return 0x4D;
-        case 'D':
-            return 0x4B;
-        case 'H':
-            return 0x47;
-        case 'F':
-            return 0x4F;
-        case 'P':
-            return 0x3B;
-        case 'Q':
-            return 0x3C;
-        case 'R':
-            return 0x3D;
-        case 'S':
-            return 0x3E;
-        default:
-            return 0;
+    constexpr std::array<std::pair<uint8_t, uint8_t>, 10> kCodes{{
+        {'A', 0x48},
+        {'B', 0x50},
+        {'C', 0x4D},
+        {'D', 0x4B},
+        {'H', 0x47},
+        {'F', 0x4F},
+        {'P', 0x3B},
+        {'Q', 0x3C},
+        {'R', 0x3D},
+        {'S', 0x3E},
+    }};
+    for (const auto& [letter, code] : kCodes) {
+        if (letter == final) return code;
     }
+    return 0;
+}
+
+// The Linux console sends F1 to F5 as ESC [ [ A to ESC [ [ E.
+DecodedKey DecodeLinuxFunctionKey(std::span<const uint8_t> bytes, bool complete) {
+    if (bytes.size() == 3) return complete ? DecodedKey{3, ExtendedKey(0)} : DecodedKey{};
+    const uint8_t f = bytes[3];
+    const uint8_t code = f >= 'A' && f <= 'E' ? static_cast<uint8_t>(0x3B + (f - 'A')) : 0;
+    return {4, ExtendedKey(code)};
+}
+
+// What the bytes of a CSI before its final byte have said so far.
+struct CsiParameters {
+    int firstNumber = 0;
+    bool inFirst = true;
+    bool plain = true;  // only digits and ';' so far
+};
+
+// Takes a parameter or intermediate byte; false for a byte that belongs to
+// no sequence.
+bool TakeCsiByte(CsiParameters& p, uint8_t b) {
+    if (b >= '0' && b <= '9') {
+        if (p.inFirst && p.firstNumber < 1000) p.firstNumber = p.firstNumber * 10 + (b - '0');
+    } else if (b == ';') {
+        p.inFirst = false;
+    } else if (b >= 0x20 && b <= 0x3F) {
+        p.plain = false;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The scan code of a CSI with parameters p that ends in final; 0 for any
+// other sequence.
+uint8_t CsiKeyCode(const CsiParameters& p, uint8_t final) {
+    if (!p.plain) return 0;
+    return final == '~' ? TildeKeyCode(p.firstNumber) : LetterKeyCode(final);
 }
 
 // ESC [ parameters intermediates final.
 DecodedKey DecodeCsi(std::span<const uint8_t> bytes, bool complete) {
-    // The Linux console sends F1 to F5 as ESC [ [ A to ESC [ [ E.
-    if (bytes.size() >= 3 && bytes[2] == '[') {
-        if (bytes.size() == 3) return complete ? DecodedKey{3, ExtendedKey(0)} : DecodedKey{};
-        const uint8_t f = bytes[3];
-        const uint8_t code = f >= 'A' && f <= 'E' ? static_cast<uint8_t>(0x3B + (f - 'A')) : 0;
-        return {4, ExtendedKey(code)};
-    }
-    int firstNumber = 0;
-    bool inFirst = true;
-    bool plain = true;  // only digits and ';' so far
+    if (bytes.size() >= 3 && bytes[2] == '[') return DecodeLinuxFunctionKey(bytes, complete);
+    CsiParameters parameters;
     for (size_t i = 2; i < bytes.size(); ++i) {
-        const uint8_t b = bytes[i];
         if (i >= kMaxSequence) return {i, ExtendedKey(0)};
-        if (b >= 0x40 && b <= 0x7E) {
-            uint8_t code = 0;
-            if (plain && b == '~')
-                code = TildeKeyCode(firstNumber);
-            else if (plain)
-                code = LetterKeyCode(b);
-            return {i + 1, ExtendedKey(code)};
-        }
-        if (b >= '0' && b <= '9') {
-            if (inFirst && firstNumber < 1000) firstNumber = firstNumber * 10 + (b - '0');
-        } else if (b == ';') {
-            inFirst = false;
-        } else if (b >= 0x20 && b <= 0x3F) {
-            plain = false;
-        } else {
-            return {i, ExtendedKey(0)};  // broken off by a byte that belongs to no sequence
-        }
+        const uint8_t b = bytes[i];
+        if (b >= 0x40 && b <= 0x7E) return {i + 1, ExtendedKey(CsiKeyCode(parameters, b))};
+        // broken off by a byte that belongs to no sequence
+        if (!TakeCsiByte(parameters, b)) return {i, ExtendedKey(0)};
     }
     return complete ? DecodedKey{bytes.size(), ExtendedKey(0)} : DecodedKey{};
 }

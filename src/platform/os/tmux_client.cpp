@@ -19,58 +19,81 @@ namespace {
 constexpr int kAnswerCapMs = 300;
 constexpr size_t kMostAnswer = 4096;
 
+// Starts `tmux display-message -p '#{client_termfeatures}'` with its output
+// to the pipe's write end and nothing else of ours; false when it cannot.
+bool SpawnTmux(int output, pid_t& pid) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    char tmux[] = "tmux", display[] = "display-message", print[] = "-p";
+    char format[] = "#{client_termfeatures}";
+    char* argv[] = {tmux, display, print, format, nullptr};
+    const int spawned = posix_spawnp(&pid, tmux, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0;
+}
+
+// What tmux writes, read until it closes its output (ended), kMostAnswer
+// bytes have come or kAnswerCapMs have passed.
+struct Answer {
+    std::string text;
+    bool ended = false;  // tmux closed its output: it is done
+};
+
+Answer ReadAnswer(int input) {
+    Answer answer;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerCapMs);
+    while (answer.text.size() < kMostAnswer) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0) break;
+        pollfd fd{input, POLLIN, 0};
+        const int ready = poll(&fd, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        char buffer[512];
+        const ssize_t n = read(input, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            answer.ended = n == 0;
+            break;
+        }
+        answer.text.append(buffer, static_cast<size_t>(n));
+    }
+    return answer;
+}
+
+// Reaps tmux, first ending it when it has not finished: whether it finished
+// by itself with status 0.
+bool FinishedWell(pid_t pid, bool ended) {
+    if (!ended) kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 std::string TmuxClientFeatures() {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    char tmux[] = "tmux", display[] = "display-message", print[] = "-p";
-    char format[] = "#{client_termfeatures}";
-    char* argv[] = {tmux, display, print, format, nullptr};
     pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, tmux, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const bool spawned = SpawnTmux(out[1], pid);
     close(out[1]);
-    std::string answer;
-    bool ended = false;  // tmux closed its output: it is done
-    if (spawned == 0) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerCapMs);
-        while (answer.size() < kMostAnswer) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  deadline - std::chrono::steady_clock::now())
-                                  .count();
-            if (left <= 0) break;
-            pollfd fd{out[0], POLLIN, 0};
-            const int ready = poll(&fd, 1, static_cast<int>(left));
-            if (ready < 0 && errno == EINTR) continue;
-            if (ready <= 0) break;
-            char buffer[512];
-            const ssize_t n = read(out[0], buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                ended = n == 0;
-                break;
-            }
-            answer.append(buffer, static_cast<size_t>(n));
-        }
-    }
+    Answer answer;
+    if (spawned) answer = ReadAnswer(out[0]);
     close(out[0]);
-    if (spawned != 0) return {};
     // A tmux that has not finished within the cap is ended: its answer, if
     // any, is not taken.
-    if (!ended) kill(pid, SIGKILL);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-    while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
-    return answer;
+    if (!spawned || !FinishedWell(pid, answer.ended)) return {};
+    std::string& text = answer.text;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
 }
 
 bool FeaturesHaveRgb(std::string_view features) {
