@@ -14,8 +14,6 @@
 namespace imglook {
 namespace {
 
-constexpr uint8_t kRunHeader = 0xC0;
-constexpr uint8_t kCountMask = 0x3F;
 // Scan line starts repeat modulo 64 KiB every 4096 lines (4096 * 80 = 5 * 65536).
 constexpr int64_t kLineCycle = 4096;
 

@@ -1,5 +1,6 @@
 #include "display/display_mode.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "display/fit_display.h"
@@ -30,6 +31,16 @@ int32_t EgaPaletteValue(int16_t red, int16_t green, int16_t blue) {
 int32_t VgaPaletteValue(int16_t red, int16_t green, int16_t blue) {
     const auto greenShifted = static_cast<int16_t>(DacLevel(green) * 256);
     return DacLevel(blue) * 65536 + greenShifted + DacLevel(red);
+}
+
+size_t ModePaletteValues(VideoMode mode, std::span<const uint8_t> colours,
+                         std::span<int32_t> values) {
+    const auto convert = ModeFacts(mode).usesDac ? VgaPaletteValue : EgaPaletteValue;
+    const size_t count = std::min(colours.size() / 3, values.size());
+    for (size_t i = 0; i < count; ++i) {
+        values[i] = convert(colours[3 * i], colours[3 * i + 1], colours[3 * i + 2]);
+    }
+    return count;
 }
 
 std::optional<VideoMode> ChosenMode(const PcxHeader& header, ModeChoice choice) {
@@ -73,11 +84,8 @@ std::optional<VideoMode> SetUpDisplay(const PcxHeader& header, DisplayTables& t)
         return std::nullopt;
     }
     SetVideoMode(*mode);
-    const auto convert = ModeFacts(*mode).usesDac ? VgaPaletteValue : EgaPaletteValue;
-    for (size_t i = 0; i < t.paletteValues.size(); ++i) {
-        t.paletteValues[i] =
-            convert(t.colorBytes[3 * i], t.colorBytes[3 * i + 1], t.colorBytes[3 * i + 2]);
-    }
+    // From the header's colour map, of which colorBytes is a copy.
+    ModePaletteValues(*mode, header.colorMap, t.paletteValues);
     LoadPalette(t.paletteValues, CallSite::PaletteLoad);
     return mode;
 }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "pcx/pcx_header.h"
@@ -25,6 +27,12 @@ int32_t EgaPaletteValue(int16_t red, int16_t green, int16_t blue);
 
 // A DAC value red + green*256 + blue*65536, each component shifted to 6 bits.
 int32_t VgaPaletteValue(int16_t red, int16_t green, int16_t blue);
+
+// The palette values of colours (3 bytes each) for the mode: rgbRGB register
+// values in the EGA modes, DAC values in the others, as many as values holds.
+// Returns how many.
+size_t ModePaletteValues(VideoMode mode, std::span<const uint8_t> colours,
+                         std::span<int32_t> values);
 
 // The graphics mode that shows the file: the one whose height vRes names (350
 // or 480); by the choice, one mode for every file, or under fit the mode that

@@ -10,9 +10,6 @@
 namespace imglook {
 namespace {
 
-constexpr uint8_t kRunHeader = 0xC0;
-constexpr uint8_t kCountMask = 0x3F;
-
 // A run's repetitions not yet stored, which go on into the next line.
 struct PendingRun {
     int32_t count = 0;

@@ -73,13 +73,8 @@ std::array<uint8_t, 48> MappedColours(const PcxHeader& header, PixelLayout layou
     }
     // The 16 standard colours, as the EGA's default palette shows them.
     for (size_t i = 0; i < kDefaultPalette.size(); ++i) {
-        const uint8_t v = kDefaultPalette[i];
-        const auto level = [v](int primaryBit, int secondaryBit) {
-            return static_cast<uint8_t>((2 * (v >> primaryBit & 1) + (v >> secondaryBit & 1)) * 85);
-        };
-        colours[3 * i] = level(2, 5);
-        colours[3 * i + 1] = level(1, 4);
-        colours[3 * i + 2] = level(0, 3);
+        const std::array<uint8_t, 3> levels = RgbrgbLevels(kDefaultPalette[i], 85);
+        std::copy(levels.begin(), levels.end(), colours.begin() + static_cast<long>(3 * i));
     }
     return colours;
 }
@@ -89,16 +84,6 @@ TrailerColours IndexedColours(const std::optional<TrailerColours>& trailer) {
     TrailerColours grey{};
     for (size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<uint8_t>(i / 3);
     return grey;
-}
-
-size_t ModePaletteValues(VideoMode mode, std::span<const uint8_t> colours,
-                         std::span<int32_t, kDacSize> values) {
-    const auto convert = ModeFacts(mode).usesDac ? VgaPaletteValue : EgaPaletteValue;
-    const size_t count = std::min(colours.size() / 3, values.size());
-    for (size_t i = 0; i < count; ++i) {
-        values[i] = convert(colours[3 * i], colours[3 * i + 1], colours[3 * i + 2]);
-    }
-    return count;
 }
 
 VideoMode SetUpFitDisplay(const PcxHeader& header, PixelLayout layout) {

@@ -32,11 +32,6 @@ std::array<uint8_t, 48> MappedColours(const PcxHeader& header, PixelLayout layou
 // trailer is nothing, 256 grey levels.
 TrailerColours IndexedColours(const std::optional<TrailerColours>& trailer);
 
-// The palette values of colours (3 bytes each) for the mode: rgbRGB register
-// values in the EGA modes, DAC values in the others. Returns how many.
-size_t ModePaletteValues(VideoMode mode, std::span<const uint8_t> colours,
-                         std::span<int32_t, kDacSize> values);
-
 // Switches to the fit mode and loads the layout's palette; the trailer of an
 // 8-bit file is read from the open file, which is left positioned anywhere.
 VideoMode SetUpFitDisplay(const PcxHeader& header, PixelLayout layout);

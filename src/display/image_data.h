@@ -11,6 +11,12 @@
 
 namespace imglook {
 
+// The image data's run-length encoding: a byte of kRunHeader or more is a run
+// of its low bits' count (byte & kCountMask) of the byte after it; any other
+// byte stands for itself.
+inline constexpr uint8_t kRunHeader = 0xC0;
+inline constexpr uint8_t kCountMask = 0x3F;
+
 struct ImageData {
     std::span<const uint8_t> ahead;
     size_t used = 0;

@@ -10,16 +10,6 @@
 namespace imglook {
 namespace {
 
-// The red, green and blue levels (each 0 to 3) of an rgbRGB value, each level
-// times step.
-std::array<uint8_t, 3> RgbrgbLevels(uint8_t value, int step) {
-    const auto level = [value, step](int primaryBit, int secondaryBit) {
-        return static_cast<uint8_t>((2 * (value >> primaryBit & 1) + (value >> secondaryBit & 1)) *
-                                    step);
-    };
-    return {level(2, 5), level(1, 4), level(0, 3)};
-}
-
 void LoadDefaultPalette(DisplayAdapter& a) {
     a.dac = {};
     if (!ModeFacts(a.mode).usesDac) {

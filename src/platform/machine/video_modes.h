@@ -41,6 +41,16 @@ inline constexpr int kDacSize = 256;
 inline constexpr std::array<uint8_t, 16> kDefaultPalette{
     0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
+// The red, green and blue levels (each 0 to 3) of an rgbRGB value, each level
+// times step: 21 gives the DAC's 6-bit levels, 85 8-bit ones.
+constexpr std::array<uint8_t, 3> RgbrgbLevels(uint8_t value, int step) {
+    const auto level = [value, step](int primaryBit, int secondaryBit) {
+        return static_cast<uint8_t>((2 * (value >> primaryBit & 1) + (value >> secondaryBit & 1)) *
+                                    step);
+    };
+    return {level(2, 5), level(1, 4), level(0, 3)};
+}
+
 // What a mode is, in one row each; a new mode is a new row.
 struct VideoModeFacts {
     VideoMode mode;
