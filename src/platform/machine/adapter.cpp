@@ -276,11 +276,6 @@ uint8_t* SinglePlaneTarget() {
     return nullptr;
 }
 
-uint8_t PlaneByte(const DisplayAdapter& a, int plane, uint16_t offset) {
-    if (!Planar(a)) return 0;
-    return a.memory[static_cast<size_t>(plane * kPlaneSize + offset)];
-}
-
 Rgb ShownColour(const DisplayAdapter& a, int index) {
     const uint8_t reg = a.paletteRegisters[static_cast<size_t>(index & 15)];
     if (ModeFacts(a.mode).usesDac) {

@@ -72,9 +72,6 @@ void WritePlaneRow(int y, int plane, std::span<const uint8_t> bytes, int pixels)
 // mask enables none or several.
 uint8_t* SinglePlaneTarget();
 
-// The byte at offset of plane p (0 to 3).
-uint8_t PlaneByte(const DisplayAdapter& adapter, int plane, uint16_t offset);
-
 // The colour that index i shows in the adapter's mode.
 Rgb ShownColour(const DisplayAdapter& adapter, int index);
 

@@ -9,6 +9,12 @@
 namespace imglook {
 namespace {
 
+// The byte at offset of plane p (0 to 3); 0 outside the planar modes.
+uint8_t PlaneByte(const DisplayAdapter& a, int plane, uint16_t offset) {
+    if (ModeFacts(a.mode).memory != VideoMemory::Planes || a.memory.empty()) return 0;
+    return a.memory[static_cast<size_t>(plane * kPlaneSize + offset)];
+}
+
 TEST(Adapter, ModeSwitchClearsAndLoadsDefaults) {
     std::string out;
     test::StartConsoleOnly(&out);
