@@ -9,6 +9,7 @@
 #include "display/fit_display.h"
 #include "display/layout_note.h"
 #include "display/pixel_layout.h"
+#include "pcx/pcx_header.h"
 #include "platform/machine/adapter.h"
 #include "platform/machine/console.h"
 #include "platform/machine/failure.h"
@@ -17,6 +18,12 @@
 #include "platform/machine/run_facts.h"
 
 namespace imglook {
+namespace {
+
+// The file position (counted from 1) of the first byte behind the header.
+constexpr int32_t kImageDataPosition = kHeaderSize + 1;
+
+}  // namespace
 
 void ShowImage() {
     DisplayTables tables;
@@ -33,7 +40,7 @@ void ShowImage() {
         CloseFile(CallSite::ShowClose);
         EndRefused(RunOutcome::CannotDisplay, kCannotDisplay);
     }
-    SeekFile(129, CallSite::ShowSeek);  // the first byte behind the header
+    SeekFile(kImageDataPosition, CallSite::ShowSeek);
     if (layout) {
         DecodeFitImage(header, *layout);
     } else {
