@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "run/terminal_run.h"
+#include "support/short_device_silence.h"
 
 namespace imglook {
 namespace {
@@ -135,7 +136,7 @@ struct EndlessRead {
     std::string what;
     std::string file;       // the name given; "fifo" is made a FIFO
     Input input;            // standard input
-    bool slowFeed = false;  // the FIFO gets the picture in parts, seconds apart, then its end
+    bool slowFeed = false;  // the FIFO gets the picture in parts, a while apart, then its end
     std::string errorLine;  // what standard error receives
     int exitCode;
 };
@@ -152,17 +153,21 @@ TEST_P(EndlessReads, EndWithTheCatalogueFailure) {
     std::optional<FifoFeeder> feeder;
     if (c.file == "fifo") {
         ASSERT_EQ(mkfifo(dir_.Join("fifo").c_str(), 0600), 0);
-        // A short picture whose writer stays, or the whole card in parts.
+        // A short picture whose writer stays, or the whole card in parts: each
+        // part well within the device silence, the three together beyond it.
         std::vector<FifoFeeder::Step> steps{{0, Part(card, 0, 1000)}};
         if (c.slowFeed) {
             const size_t third = (card.size() - 1000) / 3;
+            const int pause = test::kShortDeviceSilenceMs * 2 / 5;
             for (size_t part = 0; part < 3; ++part) {
-                steps.push_back({4000, Part(card, 1000 + part * third, part == 2 ? 0 : third)});
+                steps.push_back({pause, Part(card, 1000 + part * third, part == 2 ? 0 : third)});
             }
         }
         feeder.emplace(dir_.Join("fifo"), std::move(steps), !c.slowFeed);
     }
     PtyOptions o = Symbols({c.file});
+    // A device timeout comes after kShortDeviceSilenceMs, not the program's 10 s.
+    o.extraEnv.push_back("LD_PRELOAD=" SHORT_DEVICE_SILENCE_LIBRARY);
     o.stdoutToPipe = true;
     o.stderrFile = dir_.Join("errors");
     const std::string socketPath = dir_.Join("socket");

@@ -1,6 +1,7 @@
 #include "platform/machine/file_access.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -25,7 +26,20 @@ namespace {
 constexpr size_t kReadAhead = 1 << 16;
 // How long a device or FIFO may deliver nothing at all before the run gives
 // up on it; one that keeps delivering, however slowly, is read to its end.
-constexpr std::chrono::seconds kDeviceSilence{10};
+constexpr std::chrono::milliseconds kDeviceSilence = std::chrono::seconds{10};
+
+// kDeviceSilence, or less where a module preloaded into the program defines
+// imglook_device_silence_ms: the tests' way to a device timeout in a moment.
+// The program itself defines no such symbol and reads no setting for it.
+std::chrono::milliseconds DeviceSilence() {
+    static const std::chrono::milliseconds silence = [] {
+        const void* shortened = dlsym(RTLD_DEFAULT, "imglook_device_silence_ms");
+        if (shortened == nullptr) return kDeviceSilence;
+        const std::chrono::milliseconds asked{*static_cast<const int*>(shortened)};
+        return std::clamp(asked, std::chrono::milliseconds{0}, kDeviceSilence);
+    }();
+    return silence;
+}
 
 enum class Phase : uint8_t { Open, Read };
 
@@ -109,11 +123,11 @@ bool Exists(const std::string& path) {
 
 // Waits until the device has something for a read (bytes, its end or an
 // error), taking the keys typed meanwhile for the key waits; a device silent
-// for kDeviceSilence ends the run with "Device timeout".
+// for DeviceSilence() ends the run with "Device timeout".
 void AwaitDevice(const BinaryFile& f, CallSite site) {
     const TerminalSession& session = Session();
     int keyboard = session.keyboardIsTerminal ? session.keyboardFd : -1;
-    const WaitClock::time_point deadline = WaitClock::now() + kDeviceSilence;
+    const WaitClock::time_point deadline = WaitClock::now() + DeviceSilence();
     while (true) {
         pollfd fds[] = {{f.handle, POLLIN, 0}, {keyboard, POLLIN, 0}};
         const WaitOutcome woken = WaitFor(fds, deadline);
