@@ -126,11 +126,11 @@ struct Session {
     std::string seen;   // all bytes the program wrote
     std::string reply;  // answers not yet sent
     Clock::time_point replyAt;
-    size_t scanned = 0;      // how far seen has been searched for queries
+    size_t scanned = 0;       // how far seen has been searched for queries
     Clock::time_point last;   // when the last byte was read
     Clock::time_point first;  // when the first byte since `fresh` was set was read
     bool fresh = false;
-    int schedstat = -1;      // the program's /proc/PID/schedstat, open
+    int schedstat = -1;  // the program's /proc/PID/schedstat, open
 };
 
 // The CPU time that the process has used so far, in ns.

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "pcx_writer.h"
-#include "render/symbols.h"
 #include "render/picture_box.h"
+#include "render/symbols.h"
 #include "support/png_file.h"
 #include "support/temp_dir.h"
 #include "symbol_screen.h"

@@ -17,13 +17,13 @@
 #include <thread>
 
 #include "pcx_writer.h"
-#include "render/terminal_colours.h"
 #include "render/picture_box.h"
-#include "util/sequences.h"
+#include "render/terminal_colours.h"
 #include "support/png_file.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
 #include "support/waiting.h"
+#include "util/sequences.h"
 
 namespace imglook {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/screen/display_forms.h"
-#include "render/terminal_colours.h"
 #include "platform/screen/terminal_environment.h"
 #include "platform/screen/terminal_query.h"
+#include "render/terminal_colours.h"
 
 namespace imglook {
 

@@ -19,8 +19,8 @@
 #include "platform/os/wait.h"
 #include "platform/screen/cell_size.h"
 #include "platform/screen/display_forms.h"
-#include "render/colour_match.h"
 #include "platform/screen/terminal_environment.h"
+#include "render/colour_match.h"
 
 namespace imglook {
 

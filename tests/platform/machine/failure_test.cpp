@@ -7,8 +7,8 @@
 
 #include "platform/machine/adapter.h"
 #include "platform/run/program.h"
-#include "util/call_site.h"
 #include "support/run_harness.h"
+#include "util/call_site.h"
 
 namespace imglook {
 namespace {
