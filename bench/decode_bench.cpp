@@ -65,8 +65,8 @@ void DecodeLoop(benchmark::State& state, const PcxHeader& header, const std::str
                 bool fit = false) {
     std::string out;
     ResetProgram();
-    Program().outputs.redirect.capture = &out;
-    Program().facts.header = header;
+    RunOutputs().redirect.capture = &out;
+    Facts().header = header;
     OpenBinaryFile(path, CallSite::ShowOpen);
     const std::optional<PixelLayout> layout = fit ? DecodableLayout(header) : std::nullopt;
     if (layout) {
@@ -81,9 +81,9 @@ void DecodeLoop(benchmark::State& state, const PcxHeader& header, const std::str
         } else {
             DecodeImage();
         }
-        benchmark::DoNotOptimize(Program().adapter.memory.data());
+        benchmark::DoNotOptimize(Adapter().memory.data());
     }
-    const int64_t bytes = Program().file.position - 128;
+    const int64_t bytes = BinaryFileState().position - 128;
     state.SetBytesProcessed(state.iterations() * bytes);
     CloseFileQuietly();
     unlink(path.c_str());

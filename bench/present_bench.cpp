@@ -123,11 +123,11 @@ BENCHMARK(BM_Symbols)
 void BM_PlanesToIndexedPicture(benchmark::State& state) {
     ResetProgram();
     std::string out;
-    Program().outputs.redirect.capture = &out;
+    RunOutputs().redirect.capture = &out;
     SetVideoMode(VideoMode::Graphics640x480);
     FillVideoBytes(0, 0xA5, kPlaneSize);
     for (auto _ : state) {
-        std::vector<uint8_t> indexes = IndexedScreen(Program().adapter);
+        std::vector<uint8_t> indexes = IndexedScreen(Adapter());
         benchmark::DoNotOptimize(indexes.data());
     }
 }

@@ -43,15 +43,15 @@ PcxHeader LinesHeader(int16_t yMin, int16_t yMax, int16_t bytesPerLine) {
 Decoded DecodeFileWithProgram(const std::string& path, const PcxHeader& header) {
     std::string out;
     test::StartConsoleOnly(&out);
-    Program().facts.header = header;
+    Facts().header = header;
     SetVideoMode(VideoMode::Graphics640x480);
     FillVideoBytes(0, kUntouched, kPlaneSize);
     SetMapMask(0x0F);
     OpenBinaryFile(path, CallSite::ShowOpen);
     SeekFile(129, CallSite::ShowSeek);
     DecodeImage();
-    const PlaneMemory& memory = Program().adapter.memory;
-    Decoded d{{memory.begin(), memory.end()}, Program().file.position, Program().adapter.mapMask};
+    const PlaneMemory& memory = Adapter().memory;
+    Decoded d{{memory.begin(), memory.end()}, BinaryFileState().position, Adapter().mapMask};
     CloseFileQuietly();
     return d;
 }

@@ -74,14 +74,14 @@ TEST(SetUpDisplay, VerticalResolutionAloneChoosesTheMode) {
         DisplayTables tables;
         const auto mode = SetUpDisplay(h, tables);
         EXPECT_EQ(mode, c.mode) << c.vRes;
-        const DisplayAdapter& a = Program().adapter;
+        const DisplayAdapter& a = Adapter();
         if (c.mode) {
             EXPECT_EQ(a.mode, *c.mode);
             EXPECT_EQ(ShownColour(a, 12), (Rgb{255, 85, 85})) << "the colour map is loaded";
         } else {
             EXPECT_EQ(a.mode, VideoMode::Text80x25) << c.vRes;
-            EXPECT_EQ(ScreenLine(Program().console.screen, 1), "This file can not be displayed.");
-            EXPECT_EQ(Program().console.screen.line, 2);
+            EXPECT_EQ(ScreenLine(Console().screen, 1), "This file can not be displayed.");
+            EXPECT_EQ(Console().screen.line, 2);
         }
     }
 }
@@ -217,7 +217,7 @@ TEST(SetUpDisplay, ColourMapBecomesThePalette) {
         DisplayTables tables;
         ASSERT_TRUE(SetUpDisplay(h, tables));
         const Rgb expected = height == 350 ? Rgb{170, 85, 0} : Rgb{130, 65, 32};
-        EXPECT_EQ(ShownColour(Program().adapter, 0), expected) << height;
+        EXPECT_EQ(ShownColour(Adapter(), 0), expected) << height;
         EXPECT_EQ(tables.paletteValues[0], height == 350 ? 0x14 : 0x081020);
         EXPECT_EQ(tables.colorBytes[0], 128);
     }

@@ -23,6 +23,7 @@
 #include "platform/machine/adapter.h"
 #include "platform/machine/adapter_state.h"
 #include "platform/machine/file_access.h"
+#include "platform/machine/file_state.h"
 #include "platform/machine/run_facts.h"
 #include "support/run_harness.h"
 #include "support/temp_dir.h"
@@ -84,7 +85,7 @@ Screen DecodeFile(const std::string& path, const PcxHeader& header, PixelLayout 
     const VideoMode mode = SetUpFitDisplay(header, layout);
     SeekFile(129, CallSite::ShowSeek);
     DecodeFitImage(header, layout);
-    Screen s{mode, {}, TheFile().position};
+    Screen s{mode, {}, BinaryFileState().position};
     s.pixels = ModeFacts(mode).memory == VideoMemory::Rgb ? DirectScreen(Adapter())
                                                           : IndexedScreen(Adapter());
     CloseFileQuietly();

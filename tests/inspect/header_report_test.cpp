@@ -41,7 +41,7 @@ Report ReportOf(const PcxHeader& header, const std::string& name) {
     ClearScreen();
     PrintHeaderReport(header, name);
     FlushOutput();
-    return {SplitLines(output), Program().console.screen};
+    return {SplitLines(output), Console().screen};
 }
 
 const std::vector<std::string> kWorkedExample = {
@@ -144,7 +144,7 @@ TEST(HeaderReport, ShortFilesReadAsZeros) {
     const std::string path = dir.Write("short.pcx", forty);
     const InProcessRun run = RunInProcess(" " + path, "k");
     EXPECT_EQ(run.status, 0);
-    const PcxHeader& h = Program().facts.header;
+    const PcxHeader& h = Facts().header;
     EXPECT_EQ(h.vRes, 480);
     for (size_t i = 24; i < 48; ++i) EXPECT_EQ(h.colorMap[i], 0) << "colour byte " << i;
     EXPECT_EQ(h.colorMap[23], 170);

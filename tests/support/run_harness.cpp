@@ -41,13 +41,13 @@ InProcessRun RunInProcess(const std::string& commandLine, const std::string& key
     setup.utf8Terminal = utf8Terminal;
     run.status = RunProgram(setup, InspectFile);
     close(keyboard);
-    run.screen = Program().console.screen;
+    run.screen = Console().screen;
     return run;
 }
 
 void StartConsoleOnly(std::string* output) {
     ResetProgram();
-    Program().outputs.redirect.capture = output;
+    RunOutputs().redirect.capture = output;
 }
 
 int RunBody(void (*body)(), std::string* output) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/machine/console.h"
-#include "platform/screen/presenter.h"
+#include "platform/screen/display_forms.h"
 
 namespace imglook::test {
 

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/machine/console.h"
 #include "platform/machine/failure.h"
-#include "platform/os/hooks.h"
 
 namespace imglook {
 namespace {
@@ -146,11 +144,20 @@ void FillPlane(uint8_t* plane, uint16_t offset, uint8_t value, size_t count) {
 
 }  // namespace
 
+DisplayAdapter& Adapter() {
+    static DisplayAdapter state;
+    return state;
+}
+
+void ResetAdapter() {
+    Adapter() = DisplayAdapter{};
+}
+
 VideoMode CurrentVideoMode() {
     return Adapter().mode;
 }
 
-void SetVideoMode(VideoMode mode) {
+void SetAdapterMode(VideoMode mode) {
     DisplayAdapter& a = Adapter();
     // The memory comes first: when there is none, the mode stays as it was
     // (without planes, which every store and readout checks for). The old
@@ -161,8 +168,6 @@ void SetVideoMode(VideoMode mode) {
     a.mapMask = kAllPlanes;
     LoadDefaultPalette(a);
     a.changed = true;
-    TextScreenModeSwitched();
-    ModeSwitched();
 }
 
 bool HasPlanes() {

@@ -16,9 +16,6 @@ namespace imglook {
 
 struct DisplayAdapter;  // its state: adapter_state.h
 
-// The run's adapter (kept with the run's state).
-DisplayAdapter& Adapter();
-
 VideoMode CurrentVideoMode();
 
 // Whether the current mode has the four planes behind its screen.
@@ -27,9 +24,11 @@ bool HasPlanes();
 // Whether the screen changed since this was last asked, for the presenter.
 bool TakeScreenChanged();
 
-// Clears the screen and loads the mode's default palette. Its one failure is
-// no memory for the planes, which the run reports as CallSite::Memory like
-// every other allocation, so it takes no call site.
+// Clears the screen and loads the mode's default palette; the text screen and
+// the terminal follow. Its one failure is no memory for the planes, which the
+// run reports as CallSite::Memory like every other allocation, so it takes no
+// call site. Defined in platform/session/video_mode.cpp, which switches the
+// adapter (SetAdapterMode), then the text screen, then the terminal's screen.
 void SetVideoMode(VideoMode mode);
 
 // Whether the mode has as many colour indexes as values and every value is

@@ -22,4 +22,14 @@ struct DisplayAdapter {
     bool changed = false;  // the screen changed since it was last shown
 };
 
+// The run's adapter (kept by adapter.cpp).
+DisplayAdapter& Adapter();
+
+// A new run: text mode, no memory, the registers as at power-on.
+void ResetAdapter();
+
+// The adapter's part of SetVideoMode: the mode set, its memory cleared, its
+// default palette loaded.
+void SetAdapterMode(VideoMode mode);
+
 }  // namespace imglook

@@ -1,6 +1,7 @@
 #include "platform/machine/console.h"
 
 #include "platform/machine/adapter.h"
+#include "platform/machine/console_state.h"
 #include "platform/os/output_channel.h"
 #include "platform/os/terminal_settings.h"
 #include "util/sequences.h"
@@ -94,6 +95,16 @@ void PrintItem(std::string_view item, PrintEnding ending) {
 }
 
 }  // namespace
+
+ConsoleState& Console() {
+    static ConsoleState state;
+    return state;
+}
+
+void ResetConsole() {
+    Console() = ConsoleState{};
+    BlankScreen(Console().screen);
+}
 
 void BlankScreen(TextScreen& s) {
     for (int l = 1; l <= kScreenLines; ++l) BlankLine(s, l);

@@ -23,15 +23,6 @@ struct TextScreen {
     int column = 1;
 };
 
-struct ConsoleState {
-    TextScreen screen;
-    bool screenUsed = false;           // something was shown on the screen
-    bool graphicsTextChanged = false;  // text written on the graphics screen since it was shown
-};
-
-// The run's text screen (kept with the run's state).
-ConsoleState& Console();
-
 enum class PrintEnding : uint8_t { ZoneAdvance, NoAdvance, EndOfLine };
 
 // Every cell blank, the cursor on line 1, column 1.

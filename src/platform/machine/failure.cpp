@@ -1,17 +1,13 @@
 #include "platform/machine/failure.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <span>
 
-#include "platform/machine/adapter.h"
 #include "platform/machine/console.h"
-#include "platform/machine/file_access.h"
-#include "platform/machine/keyboard.h"
+#include "platform/machine/failure_state.h"
 #include "platform/machine/run_facts.h"
 #include "platform/os/output_channel.h"
 #include "platform/os/terminal_settings.h"
@@ -21,8 +17,6 @@ namespace imglook {
 namespace {
 
 constexpr std::string_view kModuleName = "IMGLOOK ";  // always written whole, 8 characters
-constexpr std::string_view kPrompt = "Hit any key to return to system";
-constexpr long kPromptPauseNs = 250'000'000;
 
 struct CatalogueEntry {
     FailureCode code;
@@ -73,38 +67,16 @@ std::string_view GivenName() {
     return name;
 }
 
-void Pause(long nanoseconds) {
-    timespec left{0, nanoseconds};
-    while (nanosleep(&left, &left) != 0) {
-    }
-}
-
-// Closes the file, shows the prompt after a failure at an interactive
-// terminal, puts the terminal back and ends the run.
-[[noreturn]] void EndSequence(int status) {
-    FailureState& f = Failures();
-    if (f.ending) throw RunEnded{status};
-    f.ending = true;
-    CloseFileQuietly();
-    const TerminalSession& session = Session();
-    if (f.code != 0 && session.keyboardIsTerminal && session.outputIsTerminal) {
-        WriteDirect("\r\n");
-        WriteDirect(kPrompt);
-        FlushOutput();
-        Pause(kPromptPauseNs);
-        DiscardTypeAhead();
-        AwaitPromptKey();
-        WriteDirect("\r\n");
-    }
-    if (ScreenUsed() && ModeFacts(CurrentVideoMode()).graphics) {
-        SetVideoMode(VideoMode::Text80x25);
-    }
-    FlushOutput();
-    RestoreTerminal();
-    throw RunEnded{status};
-}
-
 }  // namespace
+
+FailureState& Failures() {
+    static FailureState state;
+    return state;
+}
+
+void ResetFailures() {
+    Failures() = FailureState{};
+}
 
 std::string_view FailureText(uint8_t code) {
     for (const CatalogueEntry& entry : kCatalogue) {
@@ -153,7 +125,7 @@ void RaiseFailure(FailureCode code, CallSite site, int systemError) {
     WriteDirect(FailureReport(code, site));
     FlushOutput();
     TellUser(ErrorLine(code, GivenName(), systemError, Session().utf8Terminal));
-    EndSequence(status);
+    throw RunEnded{status};
 }
 
 void EndRefused(RunOutcome outcome, std::string_view text) {
@@ -162,25 +134,40 @@ void EndRefused(RunOutcome outcome, std::string_view text) {
         TellUser("imglook: " + std::string(text) + ": " +
                  PrintableText(GivenName(), Session().utf8Terminal) + "\n");
     }
-    EndSequence(ExitStatusOf(outcome));
+    throw RunEnded{ExitStatusOf(outcome)};
 }
 
 void NoteAfterRun(std::string_view text) {
     if (text.empty()) return;
     std::string_view name = CommandLine();
     name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
-    std::string& notes = RunOutputs().notesAfterRun;
+    std::string& notes = Failures().notesAfterRun;
     notes += "imglook: note: " + PrintableText(name, Session().utf8Terminal) + ' ';
     notes += text;
     notes += '\n';
 }
 
 void EndRun() {
-    EndSequence(ExitStatusOf(RunOutcome::Shown));
+    throw RunEnded{ExitStatusOf(RunOutcome::Shown)};
 }
 
 void EndAfterLostOutput() {
-    EndSequence(ExitStatusOf(RunOutcome::Failure));
+    throw RunEnded{ExitStatusOf(RunOutcome::Failure)};
+}
+
+bool BeginEnding() {
+    FailureState& f = Failures();
+    if (f.ending) return false;
+    f.ending = true;
+    return true;
+}
+
+bool FailureRaised() {
+    return Failures().code != 0;
+}
+
+std::string_view NotesAfterRun() {
+    return Failures().notesAfterRun;
 }
 
 }  // namespace imglook

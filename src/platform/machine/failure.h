@@ -1,6 +1,8 @@
 // Failure codes and their texts, the failure report, and the ways a run ends:
 // RaiseFailure after a failed operation, EndRefused after a refused file,
-// EndRun normally; each with its outcome's exit status (run_outcome.h).
+// EndRun normally; each with its outcome's exit status (run_outcome.h). Each
+// does its own part and throws RunEnded; the end sequence then runs where the
+// run began (platform/session/run_end.cpp).
 #pragma once
 
 #include <cstdint>
@@ -44,16 +46,8 @@ std::string_view FailureText(uint8_t code);
 // a line end.
 std::string FailureReport(FailureCode code, CallSite site);
 
-// What the failure module keeps for a run.
-struct FailureState {
-    uint8_t code = 0;     // the failure reported, 0 for none
-    bool ending = false;  // the end sequence has begun
-};
-
-// The run's failure state (kept with the run's state).
-FailureState& Failures();
-
-// How a run ended; thrown by the end sequence and caught where the run began.
+// How a run ended; thrown by the ways a run ends below and caught where the
+// run began.
 struct RunEnded {
     int status;
 };
@@ -65,8 +59,8 @@ struct RunEnded {
 // systemError is 0.
 std::string ErrorLine(FailureCode code, std::string_view name, int systemError, bool utf8Terminal);
 
-// Reports the failure, lets a user at the terminal read it, and ends the run
-// with the failure's exit status. systemError is the error number behind the
+// Reports the failure and ends the run with the failure's exit status; the end
+// sequence lets a user at the terminal read it. systemError is the error number behind the
 // failure, 0 when the system gave none. The failure's ErrorLine also goes to
 // standard error; when that is the terminal, once the terminal is restored.
 [[noreturn]] void RaiseFailure(FailureCode code, CallSite site, int systemError = 0);

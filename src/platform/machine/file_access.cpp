@@ -14,6 +14,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/machine/file_state.h"
 #include "platform/machine/keyboard.h"
 #include "platform/os/paths.h"
 #include "platform/os/terminal_settings.h"
@@ -208,6 +209,21 @@ size_t ReadDevice(BinaryFile& f, std::span<uint8_t> out, CallSite site) {
 
 }  // namespace
 
+BinaryFile& BinaryFileState() {
+    static BinaryFile state;
+    return state;
+}
+
+FileIdentity& OpenedFile() {
+    static FileIdentity state;
+    return state;
+}
+
+void ResetFileState() {
+    BinaryFileState() = BinaryFile{};
+    OpenedFile() = FileIdentity{};
+}
+
 FailureCode NameFault(std::string_view name, bool utf8Terminal) {
     if (name.empty()) return FailureCode::BadFileNameOrNumber;
     constexpr std::array<std::string_view, 8> kBinaryRefused{
@@ -274,35 +290,35 @@ void OpenBinaryFile(std::string_view name, CallSite site) {
         RaiseFailure(FailureCode::PathFileAccessError, site, error);
     }
     OpenedFile() = {true, st.st_dev, st.st_ino};
-    BinaryFile& f = TheFile();
+    BinaryFile& f = BinaryFileState();
     f = BinaryFile{};
-    f.open = true;
+    f.isOpen = true;
     f.handle = handle;
     f.isDevice = !S_ISREG(st.st_mode);
     f.position = 0;
 }
 
 void ReadBytes(std::span<uint8_t> buffer, CallSite site) {
-    BinaryFile& f = TheFile();
-    if (!f.open) RaiseFailure(FailureCode::BadFileNameOrNumber, site);
+    BinaryFile& f = BinaryFileState();
+    if (!f.isOpen) RaiseFailure(FailureCode::BadFileNameOrNumber, site);
     const size_t got = f.isDevice ? ReadDevice(f, buffer, site) : ReadDiskFile(f, buffer, site);
     std::fill(buffer.begin() + static_cast<long>(got), buffer.end(), uint8_t{0});
     f.position += static_cast<int64_t>(got);
 }
 
 std::span<const uint8_t> FileBytesAhead(CallSite site) {
-    BinaryFile& f = TheFile();
-    if (!f.open) RaiseFailure(FailureCode::BadFileNameOrNumber, site);
+    BinaryFile& f = BinaryFileState();
+    if (!f.isOpen) RaiseFailure(FailureCode::BadFileNameOrNumber, site);
     return BufferedAhead(f, site);
 }
 
 void SkipBytes(size_t count) {
-    TheFile().position += static_cast<int64_t>(count);
+    BinaryFileState().position += static_cast<int64_t>(count);
 }
 
 int64_t ZeroBytesAhead() {
-    BinaryFile& f = TheFile();
-    if (!f.open || f.isDevice) return 0;
+    BinaryFile& f = BinaryFileState();
+    if (!f.isOpen || f.isDevice) return 0;
     const int64_t bufferEnd = f.bufferStart + static_cast<int64_t>(f.buffer.size());
     if (f.position >= f.bufferStart && f.position < bufferEnd) return 0;
     if (f.position >= f.holeStart && f.position < f.holeEnd) return f.holeEnd - f.position;
@@ -321,8 +337,8 @@ int64_t ZeroBytesAhead() {
 }
 
 int64_t FileLength(CallSite site) {
-    BinaryFile& f = TheFile();
-    if (!f.open) RaiseFailure(FailureCode::BadFileNameOrNumber, site);
+    BinaryFile& f = BinaryFileState();
+    if (!f.isOpen) RaiseFailure(FailureCode::BadFileNameOrNumber, site);
     if (f.isDevice) return -1;
     struct stat st {};
     if (fstat(f.handle, &st) != 0) {
@@ -333,16 +349,16 @@ int64_t FileLength(CallSite site) {
 }
 
 void SeekFile(int32_t position, CallSite site) {
-    BinaryFile& f = TheFile();
-    if (!f.open) RaiseFailure(FailureCode::BadFileNameOrNumber, site);
+    BinaryFile& f = BinaryFileState();
+    if (!f.isOpen) RaiseFailure(FailureCode::BadFileNameOrNumber, site);
     if (f.isDevice) return;
     if (position <= 0) RaiseFailure(FailureCode::BadRecordNumber, site);
     f.position = position - 1;
 }
 
 void CloseFile(CallSite site) {
-    BinaryFile& f = TheFile();
-    if (!f.open) return;
+    BinaryFile& f = BinaryFileState();
+    if (!f.isOpen) return;
     const int handle = f.handle;
     f = BinaryFile{};
     if (close(handle) != 0 && errno != EINTR) {
@@ -352,8 +368,8 @@ void CloseFile(CallSite site) {
 }
 
 void CloseFileQuietly() {
-    BinaryFile& f = TheFile();
-    if (f.open) close(f.handle);
+    BinaryFile& f = BinaryFileState();
+    if (f.isOpen) close(f.handle);
     f = BinaryFile{};
 }
 

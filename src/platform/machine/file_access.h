@@ -10,29 +10,8 @@
 
 #include "platform/machine/failure.h"
 #include "util/call_site.h"
-#include "util/file_identity.h"
 
 namespace imglook {
-
-struct BinaryFile {
-    bool open = false;
-    int handle = -1;
-    bool isDevice = false;  // a character device or pipe: no positioning, no read-ahead
-    int64_t position = 0;   // byte offset of the next read
-
-    // Read-ahead of a disk file: bytes from bufferStart on, and where the file
-    // was found to end (-1 while unknown).
-    std::vector<uint8_t> buffer;
-    int64_t bufferStart = 0;
-    int64_t endOffset = -1;
-    // The last hole found from the position on: bytes in [holeStart, holeEnd) read as 0.
-    int64_t holeStart = 0, holeEnd = 0;
-};
-
-// The run's open file, and which file the last open found (a snapshot never
-// replaces it); both kept with the run's state.
-BinaryFile& TheFile();
-FileIdentity& OpenedFile();
 
 // The characters that a name may not hold (a colon only after a drive letter).
 inline constexpr std::string_view kRefusedNameCharacters = "\"+,;<=>[]|*?";

@@ -15,8 +15,8 @@
 
 #include "platform/machine/failure.h"
 #include "platform/machine/key_decoding.h"
-#include "platform/os/hooks.h"
-#include "platform/os/output_channel.h"
+#include "platform/machine/keyboard_state.h"
+#include "platform/machine/keyboard_wait.h"
 #include "platform/os/terminal_replies.h"
 #include "platform/os/terminal_settings.h"
 #include "platform/os/wait.h"
@@ -106,6 +106,15 @@ int StreamByte(int fd, WaitClock::time_point deadline, char& byte) {
 
 }  // namespace
 
+KeyboardState& Keyboard() {
+    static KeyboardState state;
+    return state;
+}
+
+void ResetKeyboard() {
+    Keyboard() = KeyboardState{};
+}
+
 KeyboardRead ReadKeyboard(std::string& bytes, int timeoutMs) {
     const int fd = Session().keyboardFd;
     pollfd p{fd, POLLIN, 0};
@@ -135,14 +144,12 @@ void KeepKeys(std::string_view bytes) {
             .count();
 }
 
-std::string PollKey() {
-    BeforeKeyWait();
-    FlushOutput();
+std::string NextKey(WaitClock::time_point redrawAt) {
     const TerminalSession& session = Session();
     if (session.keyboardFd < 0) EndOfInput();
     if (session.keyboardIsTerminal) {
         std::string key;
-        if (!TerminalKey(Keyboard(), RedrawDue(), key)) EndOfInput();
+        if (!TerminalKey(Keyboard(), redrawAt, key)) EndOfInput();
         return key;
     }
     KeyboardState& k = Keyboard();
@@ -151,7 +158,7 @@ std::string PollKey() {
         RefuseUnreadableInput(session.keyboardFd);
     }
     char byte = 0;
-    const int got = StreamByte(session.keyboardFd, RedrawDue(), byte);
+    const int got = StreamByte(session.keyboardFd, redrawAt, byte);
     if (got < 0) EndOfInput();
     return got == 1 ? std::string(1, byte) : std::string();
 }
@@ -163,14 +170,9 @@ void DiscardTypeAhead() {
     Keyboard().pending.clear();
 }
 
-void AwaitPromptKey() {
-    std::string key;
-    do {
-        BeforeKeyWait();
-        FlushOutput();
-        if (!Session().keyboardIsTerminal) return;
-        if (!TerminalKey(Keyboard(), RedrawDue(), key)) return;
-    } while (key.empty());
+bool PromptKey(WaitClock::time_point redrawAt, std::string& key) {
+    if (!Session().keyboardIsTerminal) return false;
+    return TerminalKey(Keyboard(), redrawAt, key);
 }
 
 }  // namespace imglook

@@ -5,18 +5,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace imglook {
-
-struct KeyboardState {
-    std::vector<uint8_t> pending;  // bytes read from the terminal, not yet a key
-    int64_t lastByteNs = 0;        // when the last of them came, on the wait's clock
-    bool streamChecked = false;    // redirected input was looked at for whether it can be read
-};
-
-// The run's keyboard (kept with the run's state).
-KeyboardState& Keyboard();
 
 enum class KeyboardRead : uint8_t { Bytes, Nothing, Gone };
 
@@ -32,14 +22,11 @@ void KeepKeys(std::string_view bytes);
 // Takes one key; nothing is echoed. Waits for it without waking up, until a
 // signal or the screen's next drawing (a resize settled) needs the caller:
 // then, as for a reply to the query, the empty text. At the end of
-// redirected input the run ends normally.
+// redirected input the run ends normally. Defined in
+// platform/session/key_waits.cpp: the screen is brought up to date first.
 std::string PollKey();
 
 // Drops every key typed so far.
 void DiscardTypeAhead();
-
-// Waits for one key without ending the run at the end of input; for the
-// failure prompt.
-void AwaitPromptKey();
 
 }  // namespace imglook

@@ -1,6 +1,17 @@
 #include "platform/machine/run_facts.h"
 
+#include "platform/machine/run_facts_state.h"
+
 namespace imglook {
+
+RunFacts& Facts() {
+    static RunFacts state;
+    return state;
+}
+
+void ResetFacts() {
+    Facts() = RunFacts{};
+}
 
 std::string_view CommandLine() {
     return Facts().commandLine;

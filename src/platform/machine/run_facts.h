@@ -10,15 +10,6 @@
 
 namespace imglook {
 
-struct RunFacts {
-    std::string commandLine;  // the command tail, as the process received it
-    PcxHeader header;
-    ModeChoice modeChoice = ModeChoice::Header;  // IMGLOOK_MODE
-};
-
-// The run's facts (kept with the run's state).
-RunFacts& Facts();
-
 // The command tail, as the process received it.
 std::string_view CommandLine();
 

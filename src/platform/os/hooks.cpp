@@ -4,7 +4,7 @@ namespace imglook {
 namespace {
 
 // Set once at the run's start, before any signal handler can call them.
-RunHooks gHooks;
+SignalHooks gHooks;
 
 void Call(void (*hook)()) {
     if (hook != nullptr) hook();
@@ -12,32 +12,16 @@ void Call(void (*hook)()) {
 
 }  // namespace
 
-void InstallRunHooks(const RunHooks& hooks) {
+void InstallSignalHooks(const SignalHooks& hooks) {
     gHooks = hooks;
 }
 
-void ModeSwitched() {
-    Call(gHooks.modeSwitched);
-}
-
-void BeforeKeyWait() {
-    Call(gHooks.beforeKeyWait);
-}
-
-WaitClock::time_point RedrawDue() {
-    return gHooks.redrawDue != nullptr ? gHooks.redrawDue() : kNoDeadline;
-}
-
-void OutputLost() {
-    Call(gHooks.outputLost);
-}
-
 void RestoreForSignal() {
-    Call(gHooks.restoreForSignal);
+    Call(gHooks.restore);
 }
 
 void ResumeForSignal() {
-    Call(gHooks.resumeForSignal);
+    Call(gHooks.resume);
 }
 
 }  // namespace imglook

@@ -1,6 +1,5 @@
 #include "platform/os/output_channel.h"
 
-#include "platform/os/hooks.h"
 #include "platform/os/terminal_settings.h"
 #include "platform/os/write_all.h"
 
@@ -12,6 +11,15 @@ constexpr size_t kFlushThreshold = 1 << 16;
 constexpr int kWriteStallMs = 2000;
 
 }  // namespace
+
+Outputs& RunOutputs() {
+    static Outputs state;
+    return state;
+}
+
+void ResetOutputs() {
+    RunOutputs() = Outputs{};
+}
 
 void ChannelWrite(OutputChannel& channel, std::string_view bytes) {
     if (!channel.Connected()) return;
@@ -30,7 +38,7 @@ void ChannelFlush(OutputChannel& channel) {
     }
     if (channel.fd >= 0 && !WriteAll(channel.fd, bytes, kWriteStallMs)) {
         channel.lost = true;
-        if (&channel != &RunOutputs().errors) OutputLost();
+        if (&channel != &RunOutputs().errors) throw OutputGone{};
     }
 }
 
@@ -39,6 +47,10 @@ void FlushOutput() {
     ChannelFlush(o.terminal);
     ChannelFlush(o.redirect);
     ChannelFlush(o.errors);
+}
+
+void HoldForTerminal(std::string_view line) {
+    RunOutputs().heldErrors += line;
 }
 
 void TellUser(std::string_view line) {

@@ -24,22 +24,32 @@ struct Outputs {
     // Lines for a standard error that is the terminal, where the screen would
     // cover them: written once the terminal is as it was found.
     std::string heldErrors;
-    std::string notesAfterRun;  // for standard error once the run has ended
 };
 
-// The run's output streams (kept with the run's state).
+// The run's output streams (kept by output_channel.cpp).
 Outputs& RunOutputs();
+
+// A new run: no stream connected, nothing held.
+void ResetOutputs();
+
+// Thrown when the terminal or standard output has gone: the run ends there,
+// with the failure's exit status (platform/session/run_end.cpp).
+struct OutputGone {};
 
 void ChannelWrite(OutputChannel& channel, std::string_view bytes);
 
 // Sends what the channel holds. A write that fails marks the channel lost and
-// ends the run (the output-lost hook); standard error's only loses its lines,
-// so that the exit status still tells how the run ended.
+// ends the run (OutputGone); standard error's only loses its lines, so that
+// the exit status still tells how the run ended.
 void ChannelFlush(OutputChannel& channel);
 
 // Sends everything written so far to the screen's terminal, standard output
 // and standard error.
 void FlushOutput();
+
+// Holds a line for a standard error that is the terminal, written once the
+// terminal is as it was found.
+void HoldForTerminal(std::string_view line);
 
 // A line for the user on standard error: written now where standard error is
 // not the terminal, else held until the terminal is as it was found.

@@ -15,6 +15,15 @@ termios gRawForSignal{};
 
 }  // namespace
 
+TerminalSession& Session() {
+    static TerminalSession state;
+    return state;
+}
+
+void ResetSession() {
+    Session() = TerminalSession{};
+}
+
 void EnterRawMode() {
     TerminalSession& s = Session();
     if (!s.keyboardIsTerminal || s.settingsSaved) return;

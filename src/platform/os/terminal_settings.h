@@ -19,8 +19,11 @@ struct TerminalSession {
     termios raw{};                    // the keyboard's settings while the run goes on
 };
 
-// The run's terminal session (kept with the run's state).
+// The run's terminal session (kept by terminal_settings.cpp).
 TerminalSession& Session();
+
+// A new run: nothing found yet.
+void ResetSession();
 
 // Puts the keyboard terminal into raw mode (no echo, no line editing, no signal
 // keys, no flow control), keeping type-ahead. Records the settings found.

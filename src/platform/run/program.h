@@ -1,38 +1,22 @@
-// Everything the program keeps for the length of a run: the state of each
-// module, composed in one record that a new run starts afresh. Each module
-// reaches its own part through its accessor and owns it; none writes
-// another's.
+// A new run: every module's state back to its start. Each module keeps its
+// own state and its accessor in its own file; the headers below give them to
+// the run, and to the tests.
 #pragma once
 
 #include "platform/machine/adapter_state.h"
-#include "platform/machine/console.h"
-#include "platform/machine/failure.h"
-#include "platform/machine/file_access.h"
-#include "platform/machine/keyboard.h"
-#include "platform/machine/run_facts.h"
+#include "platform/machine/console_state.h"
+#include "platform/machine/failure_state.h"
+#include "platform/machine/file_state.h"
+#include "platform/machine/keyboard_state.h"
+#include "platform/machine/run_facts_state.h"
 #include "platform/os/output_channel.h"
 #include "platform/os/terminal_settings.h"
-#include "platform/screen/presenter.h"
+#include "platform/screen/presenter_state.h"
 
 namespace imglook {
 
-struct ProgramState {
-    RunFacts facts;
-    TerminalSession session;
-    Outputs outputs;
-    ConsoleState console;
-    KeyboardState keyboard;
-    BinaryFile file;
-    FileIdentity openedFile;
-    DisplayAdapter adapter;
-    FailureState failure;
-    PresenterState presenter;
-};
-
-ProgramState& Program();
-
 // Starts a new run: every module back to its state before start-up, and the
-// hooks by which the lower layers call the screen and the run installed.
+// hooks by which the signal handlers call the screen installed.
 void ResetProgram();
 
 }  // namespace imglook

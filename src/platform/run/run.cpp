@@ -10,7 +10,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <new>
 #include <optional>
 #include <string_view>
 
@@ -20,6 +19,7 @@
 #include "platform/run/program.h"
 #include "platform/run/settings.h"
 #include "platform/screen/known_terminals.h"
+#include "platform/session/run_end.h"
 #include "util/utf8.h"
 
 namespace imglook {
@@ -156,42 +156,33 @@ int RunProgram(const RunSetup& setup, void (*entry)()) {
     // there they come after the run, with the terminal as it was found.
     if (!setup.errorsAreTerminal) WriteAll(setup.stderrFd, setup.warnings, 0);
     ResetProgram();
-    ProgramState& p = Program();
-    p.facts.commandLine = setup.commandLine;
-    p.facts.modeChoice = setup.modeChoice;
-    TerminalSession& session = p.session;
+    RunFacts& facts = Facts();
+    facts.commandLine = setup.commandLine;
+    facts.modeChoice = setup.modeChoice;
+    TerminalSession& session = Session();
     session.keyboardFd = setup.keyboardFd;
     session.keyboardIsTerminal = setup.keyboardIsTerminal;
     session.outputIsTerminal = setup.outputIsTerminal;
     session.errorsAreTerminal = setup.errorsAreTerminal;
     session.utf8Terminal = setup.utf8Terminal;
     session.escapesForbidden = EscapesForbidden(setup.environment);
-    p.outputs.terminal.fd = setup.terminalFd;
-    p.outputs.terminal.capture = setup.terminalCapture;
-    p.outputs.redirect.fd = setup.stdoutFd;
-    p.outputs.redirect.capture = setup.stdoutCapture;
-    p.outputs.errors.fd = setup.stderrFd;
-    p.presenter.form = setup.displayForm;
-    p.presenter.snapshotPath = setup.snapshotPath;
-    p.presenter.environment = setup.environment;
-    p.presenter.cellSetting = setup.cellSetting;
-    p.presenter.screenIsKeyboard = setup.screenIsKeyboard;
+    Outputs& outputs = RunOutputs();
+    outputs.terminal.fd = setup.terminalFd;
+    outputs.terminal.capture = setup.terminalCapture;
+    outputs.redirect.fd = setup.stdoutFd;
+    outputs.redirect.capture = setup.stdoutCapture;
+    outputs.errors.fd = setup.stderrFd;
+    PresenterState& presenter = Presenter();
+    presenter.askedForm = setup.displayForm;
+    presenter.snapshotPath = setup.snapshotPath;
+    presenter.environment = setup.environment;
+    presenter.cellSetting = setup.cellSetting;
+    presenter.screenIsKeyboard = setup.screenIsKeyboard;
     EnterRawMode();
 
-    int status = 0;
-    try {
-        try {
-            entry();
-            EndRun();
-        } catch (const std::bad_alloc&) {
-            RaiseFailure(FailureCode::OutOfMemory, CallSite::Memory, ENOMEM);
-        }
-    } catch (const RunEnded& ended) {
-        status = ended.status;
-    }
+    int status = RunUntilItsEnd(entry);
     // A snapshot asked for and not written has its own status where the run
     // would have ended well, and a line where none has said why.
-    const PresenterState& presenter = p.presenter;
     if (!presenter.snapshotPath.empty() && !presenter.snapshotWritten &&
         status == ExitStatusOf(RunOutcome::Shown)) {
         status = ExitStatusOf(RunOutcome::SnapshotNotWritten);
@@ -200,7 +191,7 @@ int RunProgram(const RunSetup& setup, void (*entry)()) {
                                      PrintableText(presenter.snapshotPath, setup.utf8Terminal) +
                                      ": the run ended before the picture\n";
             if (setup.errorsAreTerminal)
-                p.outputs.heldErrors += line;
+                HoldForTerminal(line);
             else
                 WriteAll(setup.stderrFd, line, 0);
         }
@@ -208,9 +199,9 @@ int RunProgram(const RunSetup& setup, void (*entry)()) {
     RestoreTerminal();
     if (setup.ownsTerminalFd) close(setup.terminalFd);
     if (setup.errorsAreTerminal) {
-        WriteAll(setup.stderrFd, setup.warnings + p.outputs.heldErrors, 0);
+        WriteAll(setup.stderrFd, setup.warnings + outputs.heldErrors, 0);
     }
-    WriteAll(setup.stderrFd, p.outputs.notesAfterRun, 0);
+    WriteAll(setup.stderrFd, NotesAfterRun(), 0);
     return status;
 }
 

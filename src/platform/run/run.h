@@ -7,7 +7,7 @@
 
 #include "platform/machine/mode_choice.h"
 #include "platform/screen/display_forms.h"
-#include "platform/screen/presenter.h"
+#include "platform/screen/presenter_state.h"
 
 namespace imglook {
 

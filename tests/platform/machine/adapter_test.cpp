@@ -21,7 +21,7 @@ TEST(Adapter, ModeSwitchClearsAndLoadsDefaults) {
     SetVideoMode(VideoMode::Graphics640x350);
     FillVideoBytes(0, 0xFF, 1000);
     SetVideoMode(VideoMode::Graphics640x480);
-    const DisplayAdapter& a = Program().adapter;
+    const DisplayAdapter& a = Adapter();
     for (int p = 0; p < kPlaneCount; ++p) EXPECT_EQ(PlaneByte(a, p, 10), 0);
     EXPECT_EQ(a.mapMask, 0x0F);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(a.paletteRegisters[static_cast<size_t>(i)], i);
@@ -41,7 +41,7 @@ TEST(Adapter, StoresGoThroughTheMapMask) {
     WriteVideoByte(100, 0xAB);
     SetMapMask(0x02);
     FillVideoBytes(65535, 0xCD, 3);  // wraps to offsets 0 and 1
-    const DisplayAdapter& a = Program().adapter;
+    const DisplayAdapter& a = Adapter();
     EXPECT_EQ(PlaneByte(a, 0, 100), 0xAB);
     EXPECT_EQ(PlaneByte(a, 1, 100), 0);
     EXPECT_EQ(PlaneByte(a, 2, 100), 0xAB);
@@ -91,7 +91,7 @@ TEST(Adapter, RefusedPaletteEndsTheRun) {
         &output);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(output, FailureReport(FailureCode::IllegalFunctionCall, CallSite::PaletteLoad));
-    EXPECT_EQ(Program().adapter.mode, VideoMode::Text80x25) << "the end restores text mode";
+    EXPECT_EQ(Adapter().mode, VideoMode::Text80x25) << "the end restores text mode";
 }
 
 }  // namespace

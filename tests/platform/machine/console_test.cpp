@@ -18,7 +18,7 @@ struct Cursor {
 };
 
 Cursor CursorNow() {
-    return {Program().console.screen.line, Program().console.screen.column};
+    return {Console().screen.line, Console().screen.column};
 }
 
 // Moves the cursor to column c of line 1 by printing blanks.
@@ -73,7 +73,7 @@ TEST(Console, FullLineThenLineEndLeavesNoEmptyLine) {
     ClearScreen();
     PrintText(std::string(80, 'x'), PrintEnding::EndOfLine);
     PrintText("next", PrintEnding::EndOfLine);
-    EXPECT_EQ(ScreenLine(Program().console.screen, 2), "next");
+    EXPECT_EQ(ScreenLine(Console().screen, 2), "next");
     EXPECT_EQ(CursorNow(), (Cursor{3, 1}));
 }
 
@@ -84,8 +84,8 @@ TEST(Console, LongTextWrapsOnScreenButNotInRedirectedOutput) {
     PrintText(std::string(100, 'y'), PrintEnding::EndOfLine);
     FlushOutput();
     EXPECT_EQ(out, std::string(100, 'y') + "\r\n");
-    EXPECT_EQ(ScreenLine(Program().console.screen, 1), std::string(80, 'y'));
-    EXPECT_EQ(ScreenLine(Program().console.screen, 2), std::string(20, 'y'));
+    EXPECT_EQ(ScreenLine(Console().screen, 1), std::string(80, 'y'));
+    EXPECT_EQ(ScreenLine(Console().screen, 2), std::string(20, 'y'));
     EXPECT_EQ(CursorNow(), (Cursor{3, 1}));
 }
 
@@ -94,10 +94,10 @@ TEST(Console, LineEndOnLine24Scrolls) {
     test::StartConsoleOnly(&out);
     ClearScreen();
     for (int i = 1; i <= 26; ++i) PrintText("line " + std::to_string(i), PrintEnding::EndOfLine);
-    EXPECT_EQ(ScreenLine(Program().console.screen, 1), "line 4");
-    EXPECT_EQ(ScreenLine(Program().console.screen, 23), "line 26");
-    EXPECT_EQ(ScreenLine(Program().console.screen, 24), "");
-    EXPECT_EQ(ScreenLine(Program().console.screen, 25), "");
+    EXPECT_EQ(ScreenLine(Console().screen, 1), "line 4");
+    EXPECT_EQ(ScreenLine(Console().screen, 23), "line 26");
+    EXPECT_EQ(ScreenLine(Console().screen, 24), "");
+    EXPECT_EQ(ScreenLine(Console().screen, 25), "");
     EXPECT_EQ(CursorNow(), (Cursor{24, 1}));
 }
 
@@ -107,7 +107,7 @@ TEST(Console, ClearBlanksTheScreenAndHomesTheCursor) {
     PrintText("before", PrintEnding::EndOfLine);
     ClearScreen();
     FlushOutput();
-    EXPECT_EQ(ScreenLine(Program().console.screen, 1), "");
+    EXPECT_EQ(ScreenLine(Console().screen, 1), "");
     EXPECT_EQ(CursorNow(), (Cursor{1, 1}));
     EXPECT_EQ(out, "before\r\n") << "the clear is for the screen only";
 }

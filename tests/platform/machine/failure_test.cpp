@@ -59,8 +59,8 @@ TEST(Failure, InGraphicsModeTheReportStandsOnTheSecondLine) {
     EXPECT_LT(line2, line4);
     EXPECT_TRUE(screen.ends_with("\x1b[?25h\x1b[?1049l\x1b[H\x1b[2J"))
         << "back on the normal screen";
-    EXPECT_EQ(Program().adapter.mode, VideoMode::Text80x25);
-    EXPECT_EQ(Program().console.screen.line, 1) << "the start-up text mode is set again, cleared";
+    EXPECT_EQ(Adapter().mode, VideoMode::Text80x25);
+    EXPECT_EQ(Console().screen.line, 1) << "the start-up text mode is set again, cleared";
 }
 
 }  // namespace

@@ -179,7 +179,7 @@ class OpenFile : public testing::Test {
         ReadBytes(bytes, CallSite::InspectRead);
         return bytes;
     }
-    int64_t Position() const { return Program().file.position; }
+    int64_t Position() const { return BinaryFileState().position; }
 
     TempDir dir_;
     std::string output_;
@@ -227,7 +227,7 @@ TEST_F(OpenFile, DevicesAreReadAsTheyDeliver) {
     for (const std::string& name : {std::string("/DEV/NULL"), dir_.Join("fifo")}) {
         SCOPED_TRACE(name);
         OpenBinaryFile(name, CallSite::InspectOpen);
-        EXPECT_TRUE(Program().file.isDevice);
+        EXPECT_TRUE(BinaryFileState().isDevice);
         SeekFile(129, CallSite::InspectRead);  // no positioning on a device
         EXPECT_EQ(Read(4), std::vector<uint8_t>(4, 0));
         EXPECT_EQ(Position(), 0);
@@ -238,7 +238,7 @@ TEST_F(OpenFile, DevicesAreReadAsTheyDeliver) {
 TEST_F(OpenFile, CloseWithNothingOpenDoesNothing) {
     CloseFile(CallSite::InspectClose);
     CloseFile(CallSite::InspectClose);
-    EXPECT_FALSE(Program().file.open);
+    EXPECT_FALSE(BinaryFileState().isOpen);
 }
 
 TEST(FileAccessFailures, SeekToZeroIsABadRecordNumber) {
@@ -254,7 +254,7 @@ TEST(FileAccessFailures, SeekToZeroIsABadRecordNumber) {
         &output);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(output, FailureReport(FailureCode::BadRecordNumber, CallSite::InspectRead));
-    EXPECT_FALSE(Program().file.open) << "the end closes the file";
+    EXPECT_FALSE(BinaryFileState().isOpen) << "the end closes the file";
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+// What the file access keeps for a run: the one open file and its read-ahead,
+// and which file the last open found.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "util/file_identity.h"
+
+namespace imglook {
+
+struct BinaryFile {
+    bool isOpen = false;
+    int handle = -1;
+    bool isDevice = false;  // a character device or pipe: no positioning, no read-ahead
+    int64_t position = 0;   // byte offset of the next read
+
+    // Read-ahead of a disk file: bytes from bufferStart on, and where the file
+    // was found to end (-1 while unknown).
+    std::vector<uint8_t> buffer;
+    int64_t bufferStart = 0;
+    int64_t endOffset = -1;
+    // The last hole found from the position on: bytes in [holeStart, holeEnd) read as 0.
+    int64_t holeStart = 0, holeEnd = 0;
+};
+
+// The run's open file, and which file the last open found (a snapshot never
+// replaces it); both kept by file_access.cpp.
+BinaryFile& BinaryFileState();
+FileIdentity& OpenedFile();
+
+// A new run: no file open, none found.
+void ResetFileState();
+
+}  // namespace imglook

@@ -1,0 +1,97 @@
+#include "platform/screen/form_choice.h"
+
+#include <chrono>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/machine/keyboard.h"
+#include "platform/os/output_channel.h"
+#include "platform/os/terminal_settings.h"
+#include "platform/os/tmux_client.h"
+#include "platform/screen/known_terminals.h"
+#include "platform/screen/linux_console.h"
+#include "platform/screen/terminal_geometry.h"
+#include "platform/screen/terminal_query.h"
+#include "render/terminal_colours.h"
+#include "util/utf8.h"
+
+namespace imglook {
+namespace {
+
+constexpr int kQueryCapMs = 500;
+
+// Asks the terminal what it is and reads its replies from the keyboard, for
+// at most kQueryCapMs; keys typed meanwhile stay for the key waits.
+TerminalReplies QueryTerminal(bool askCellSize) {
+    TerminalReplies replies;
+    ChannelWrite(RunOutputs().terminal, TerminalQuery(askCellSize));
+    FlushOutput();
+    std::string partial;
+    std::vector<uint8_t> keys;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kQueryCapMs);
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0) break;
+        std::string bytes;
+        const KeyboardRead read = ReadKeyboard(bytes, static_cast<int>(left));
+        if (read == KeyboardRead::Gone) break;
+        if (TakeReplies(partial, bytes, replies, keys)) break;
+    }
+    KeepKeys(TextOf(keys));
+    KeepKeys(partial);
+    return replies;
+}
+
+}  // namespace
+
+void ChooseForm(PresenterState& s) {
+    s.formChosen = true;
+    if (!RunOutputs().terminal.Connected() || Session().escapesForbidden) {
+        s.shownForm = DisplayForm::None;
+        return;
+    }
+    // Inside tmux nothing is asked of the terminal, but tmux may say that the
+    // terminal outside shows true colour.
+    if (s.environment.tmux) s.environment.tmuxRgb = FeaturesHaveRgb(TmuxClientFeatures());
+    const auto [windowCellWidth, windowCellHeight] = WindowCell(TerminalSize());
+    const bool pixelsKnown = PlausibleCell(windowCellWidth, windowCellHeight);
+    // The most colours, or the Linux console's own: no version changes them.
+    const SymbolColours colours = ChooseSymbolColours(s.environment, "");
+    const bool coloursKnown =
+        colours == SymbolColours::TrueColour || colours == SymbolColours::Console;
+    const bool cellSet = s.cellSetting.width > 0 && !s.cellSetting.shapeOnly;
+    // The query only for what the form needs and nothing else settles: under
+    // auto, what the form that the environment settles needs (kitty by its
+    // TERM or its window, at a size in pixels: nothing).
+    const DisplayForm settled =
+        s.askedForm == DisplayForm::Auto ? FormByEnvironment(s.environment) : s.askedForm;
+    const uint8_t needs = FormRow(settled).queryNeeds;
+    const bool cellSizeNeeded = (needs & kNeedsCellSize) != 0 && !pixelsKnown && !cellSet;
+    const bool query = s.screenIsKeyboard && !QueryForbidden(s.environment) &&
+                       (cellSizeNeeded || ((needs & kNeedsColours) != 0 && !coloursKnown) ||
+                        (needs & (kNeedsForm | kNeedsLargestGraphic)) != 0);
+    TerminalReplies replies;
+    if (query) replies = QueryTerminal(cellSizeNeeded);
+    std::tie(s.cellWidth, s.cellHeight) = RepliedCellSize(replies);
+    s.usualCell = UsualCell(s.environment, replies);
+    if (LinuxConsole(s.environment)) {
+        s.consoleHalfBlocks = ConsoleHasHalfBlocks(RunOutputs().terminal.fd);
+        if (const auto map = ConsoleColourMap(RunOutputs().terminal.fd)) {
+            s.consoleColours = *map;
+        }
+    }
+    s.maxGraphicWidth = replies.maxGraphicWidth;
+    s.maxGraphicHeight = replies.maxGraphicHeight;
+    s.version = replies.version;
+    s.shownForm =
+        s.askedForm == DisplayForm::Auto ? ChooseDisplayForm(s.environment, replies) : s.askedForm;
+    // A form whose library cannot be loaded (a broken installation) gives way
+    // to one that needs none.
+    const auto ready = FormRow(s.shownForm).ready;
+    if (ready != nullptr && !ready()) s.shownForm = FormRow(s.shownForm).fallback;
+}
+
+}  // namespace imglook

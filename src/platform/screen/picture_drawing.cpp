@@ -1,0 +1,121 @@
+#include "platform/screen/picture_drawing.h"
+
+#include <cstdint>
+
+#include "platform/machine/adapter_state.h"
+#include "platform/machine/console_state.h"
+#include "platform/os/libraries.h"
+#include "platform/os/output_channel.h"
+#include "platform/os/terminal_settings.h"
+#include "platform/screen/known_terminals.h"
+#include "platform/screen/linux_console.h"
+#include "platform/screen/screen_picture.h"
+#include "platform/screen/signal_screen.h"
+#include "platform/screen/terminal_geometry.h"
+#include "render/picture_box.h"
+#include "render/terminal_colours.h"
+#include "util/sequences.h"
+
+namespace imglook {
+namespace {
+
+// The text over the picture: bright white on black.
+constexpr std::string_view kTextColours = "\x1b[0;97;40m";
+// Above this many cells the surround is left to the erase (terminals without
+// background-colour erase are never that large); it keeps the bytes bounded.
+constexpr int64_t kMostPaintedCells = 1 << 20;
+
+// The glyphs the terminal shows: spaces alone where it does not take UTF-8
+// (every block symbol's bytes hold a C1 control there), the half blocks at
+// the Linux console where its font has them (else spaces), else the quadrant
+// symbols.
+SymbolGlyphs TerminalGlyphs(const PresenterState& s) {
+    if (!Session().utf8Terminal) return SymbolGlyphs::Spaces;
+    if (!LinuxConsole(s.environment)) return SymbolGlyphs::Quadrants;
+    return s.consoleHalfBlocks ? SymbolGlyphs::Halves : SymbolGlyphs::Spaces;
+}
+
+// Black spaces on every cell around the box (and within it, for a form whose
+// picture only partly covers its last column and row): an erase alone leaves
+// them in the terminal's own background where it has no background-colour
+// erase.
+std::string BlackSurround(const TerminalGeometry& g, const PictureBox& box, bool boxToo) {
+    std::string out;
+    if (int64_t{g.columns} * g.rows > kMostPaintedCells) return out;
+    const std::string line(static_cast<size_t>(g.columns), ' ');
+    const auto spaces = [&](int row, int column, int count) {
+        if (count <= 0) return;
+        out += CursorTo(row, column);
+        out.append(line, 0, static_cast<size_t>(count));
+    };
+    for (int row = 0; row < g.rows; ++row) {
+        if (boxToo || row < box.row || row >= box.row + box.rows) {
+            spaces(row, 0, g.columns);
+            continue;
+        }
+        spaces(row, 0, box.column);
+        spaces(row, box.column + box.columns, g.columns - box.column - box.columns);
+    }
+    return out;
+}
+
+// The text of the graphics screen over the picture: text line n at the
+// terminal row where the picture's line n lies.
+std::string TextOverPicture(const PictureBox& box) {
+    const VideoModeFacts& mode = ModeFacts(CurrentVideoMode());
+    const int screenHeight = mode.height;
+    const int charHeight = mode.characterHeight;
+    std::string out;
+    for (int line = 1; line <= kScreenLines; ++line) {
+        const std::string text = ScreenLine(Console().screen, line);
+        if (text.empty()) continue;
+        const int row = box.row + (line - 1) * charHeight * box.rows / screenHeight;
+        out += CursorTo(row, box.column);
+        out += kTextColours;
+        out += text + "\x1b[0m";
+    }
+    return out;
+}
+
+}  // namespace
+
+void DrawPicture(PresenterState& s, bool pictureToo) {
+    const TerminalGeometry geometry = CurrentGeometry(s);
+    const DisplayFormRow& formRow = FormRow(s.shownForm);
+    const PictureBox box = FitPicture(geometry, formRow.bandHeight);
+    std::string out;
+    if (pictureToo) {
+        const SymbolColours colours = ChooseSymbolColours(s.environment, s.version);
+        out += BlackBackground(colours);
+        out += kClearTerminal;
+        if (s.erasePending) out += formRow.erase;
+        out += BlackSurround(geometry, box, formRow.bandHeight > 0);
+        if (formRow.draw != nullptr) {
+            const ScreenPicture picture = CurrentPicture(Adapter());
+            // The forms that draw with libpng get its functions; the others
+            // never load it.
+            const PngFunctions* libpng = formRow.ready == LibpngReady ? Libpng() : nullptr;
+            const PictureDrawing drawing{&picture,
+                                         box,
+                                         geometry.cellWidth,
+                                         geometry.cellHeight,
+                                         colours,
+                                         TerminalGlyphs(s),
+                                         &s.consoleColours,
+                                         &s.png,
+                                         libpng};
+            // A drawing that cannot be made gives way to the form's fallback,
+            // as a form whose library cannot be loaded does.
+            std::string drawn = formRow.draw(drawing);
+            const bool made = !drawn.empty();
+            if (!made) drawn = FormRow(formRow.fallback).draw(drawing);
+            out += drawn;
+            s.erasePending = made && !formRow.erase.empty();
+        }
+    }
+    out += TextOverPicture(box);
+    ChannelWrite(RunOutputs().terminal, out);
+    KeepForSignal(s);
+}
+
+}  // namespace imglook
