@@ -52,6 +52,8 @@ struct PictureDrawing {
     SymbolGlyphs glyphs = SymbolGlyphs::Quadrants;
     // The Linux console's 16 colours as it shows them; null for VGA's.
     const std::array<Rgb, 16>* consoleColours = nullptr;
+    // The sixel colour registers the terminal says it has; 0 when it did not.
+    int sixelRegisters = 0;
     // The picture as a PNG, kept by the caller while the picture stands:
     // made by the first drawing that needs it, taken as it is by the next
     // (a redraw after a resize). Null: made for each drawing.

@@ -1,5 +1,5 @@
-// Sixel: the picture scaled to the box's pixels by nearest neighbour, a
-// colour register for each colour it shows.
+// Sixel: the picture scaled to the box's pixels by nearest neighbour, in no
+// more colour registers than the terminal has.
 #pragma once
 
 #include <string>
@@ -9,9 +9,10 @@
 namespace imglook {
 
 // Sixel of the picture at the box's pixel size, placed at the box's cell: a
-// register for each of the mode's colours that it shows (direct colour in the
-// fixed ones of InIndexedColours); nothing for an empty picture.
-std::string SixelImage(const ScreenPicture& picture, const PictureBox& box);
+// register for each colour it shows where the terminal's registers (0:
+// unknown) are enough, else the nearest colours of a palette made from it
+// (SixelColoursOf); nothing for an empty picture.
+std::string SixelImage(const ScreenPicture& picture, const PictureBox& box, int registers = 0);
 
 // The display forms' draw routine; nothing when the picture cannot be made.
 std::string DrawSixel(const PictureDrawing& drawing);

@@ -124,11 +124,11 @@ TEST(FitAtTerminal, EveryFormDrawsTheModesOfManyColoursAndDrawsThemAgainAfterARe
             }
             if (std::string(f.form) == "sixel") {
                 // A register for each colour shown: more than 16, up to the
-                // mode's 256 or the 252 fixed ones of direct colour.
+                // mode's 256 or 256 made for the direct-colour picture.
                 const test::DecodedSixel d = test::DecodeSixel(screen.substr(first));
                 EXPECT_EQ(d.error, "");
                 EXPECT_GT(d.colours.size(), 16u);
-                EXPECT_LE(d.colours.size(), file == std::string("v256.pcx") ? 256u : 252u);
+                EXPECT_LE(d.colours.size(), 256u);
             }
         }
     }

@@ -10,6 +10,7 @@
 #include "render/picture_box.h"
 #include "render/png_writer.h"
 #include "render/sixel.h"
+#include "render/sixel_palette.h"
 #include "render/symbols.h"
 #include "support/linked_libpng.h"
 #include "support/pixel_colour.h"
@@ -75,14 +76,20 @@ TEST(ModeColours, SixelHasARegisterForEachColourOfTheModeShown) {
         ASSERT_EQ(d.error, "");
         ASSERT_EQ(d.width, p.width);
         ASSERT_EQ(d.height, p.height);
-        const ScreenPicture indexed = InIndexedColours(p);
-        std::set<uint8_t> shown(indexed.indexes.begin(), indexed.indexes.end());
+        // Direct colour in a palette made from the picture.
+        const SixelColours colours = SixelColoursOf(p, 0);
+        const std::vector<uint8_t>& indexes = direct ? colours.indexes : p.indexes;
+        std::set<uint8_t> shown(indexes.begin(), indexes.end());
         EXPECT_EQ(d.colours.size(), shown.size());
-        EXPECT_LE(d.colours.size(), direct ? 252u : 256u);
+        EXPECT_LE(d.colours.size(), 256u);
+        if (direct) {
+            EXPECT_GT(d.colours.size(), 252u) << "more than the fixed cube had";
+        }
         int wrong = 0;
         for (int y = 0; y < d.height; ++y) {
             for (int x = 0; x < d.width; ++x) {
-                const Rgb want = PixelColour(indexed, static_cast<size_t>(y * p.width + x));
+                const auto i = static_cast<size_t>(y * p.width + x);
+                const Rgb want = direct ? colours.palette[indexes[i]] : PixelColour(p, i);
                 wrong += d.Colour(x, y) != test::InSixelPercent(want);
             }
         }

@@ -85,6 +85,7 @@ void ChooseForm(PresenterState& s) {
     }
     s.maxGraphicWidth = replies.maxGraphicWidth;
     s.maxGraphicHeight = replies.maxGraphicHeight;
+    s.sixelRegisters = replies.sixelRegisters;
     s.version = replies.version;
     s.shownForm =
         s.askedForm == DisplayForm::Auto ? ChooseDisplayForm(s.environment, replies) : s.askedForm;

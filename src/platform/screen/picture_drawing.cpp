@@ -102,6 +102,7 @@ void DrawPicture(PresenterState& s, bool pictureToo) {
                                          colours,
                                          TerminalGlyphs(s),
                                          &s.consoleColours,
+                                         s.sixelRegisters,
                                          &s.png,
                                          libpng};
             // A drawing that cannot be made gives way to the form's fallback,

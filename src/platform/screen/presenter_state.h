@@ -31,6 +31,7 @@ struct PresenterState {
     bool consoleHalfBlocks = true;      // the Linux console's font has the half blocks
     std::array<Rgb, 16> consoleColours = kVgaColours;  // the Linux console's colours
     int maxGraphicWidth = 0, maxGraphicHeight = 0;     // from the query; 0 when unknown
+    int sixelRegisters = 0;                            // from the query; 0 when unknown
     std::string version;                              // the terminal's name and version, if it said
     int resizesSeen = 0;                              // SIGWINCH signals taken note of
     std::chrono::steady_clock::time_point resizedAt;  // when the last of them arrived

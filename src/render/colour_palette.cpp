@@ -1,0 +1,165 @@
+#include "render/colour_palette.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace imglook {
+namespace {
+
+// Rounds of refinement after the cut: each moves every palette colour to the
+// mean of the colours nearest it. Past a few the palette barely moves.
+constexpr int kRefinements = 3;
+
+using Channels = std::array<double, 3>;
+
+Channels ChannelsOf(const ColourCount& c) {
+    return {c.red, c.green, c.blue};
+}
+
+// A box of the cut: colours [begin, end) of the working list, their weighted
+// spread (the sum of squared distances to their mean) and the channel along
+// which they spread most.
+struct Box {
+    size_t begin = 0, end = 0;
+    double spread = 0;
+    int channel = 0;
+    Channels mean{};
+};
+
+Box Measured(std::span<const ColourCount> colours, size_t begin, size_t end) {
+    Box box{begin, end};
+    Channels sum{}, squares{};
+    double weight = 0;
+    for (size_t i = begin; i < end; ++i) {
+        const Channels c = ChannelsOf(colours[i]);
+        const double w = colours[i].count;
+        weight += w;
+        for (size_t k = 0; k < 3; ++k) {
+            sum[k] += w * c[k];
+            squares[k] += w * c[k] * c[k];
+        }
+    }
+    if (weight <= 0) return box;
+    double widest = -1;
+    for (size_t k = 0; k < 3; ++k) {
+        box.mean[k] = sum[k] / weight;
+        const double spread = std::max(0.0, squares[k] - sum[k] * box.mean[k]);
+        box.spread += spread;
+        if (spread > widest) {
+            widest = spread;
+            box.channel = static_cast<int>(k);
+        }
+    }
+    return box;
+}
+
+// Splits the box at the weighted median of its widest channel; false when
+// it holds one colour.
+bool Split(std::vector<ColourCount>& colours, const Box& box, Box& low, Box& high) {
+    if (box.end - box.begin < 2 || box.spread <= 0) return false;
+    const auto first = colours.begin() + static_cast<std::ptrdiff_t>(box.begin);
+    const auto last = colours.begin() + static_cast<std::ptrdiff_t>(box.end);
+    const int channel = box.channel;
+    std::sort(first, last, [channel](const ColourCount& a, const ColourCount& b) {
+        const Channels ca = ChannelsOf(a), cb = ChannelsOf(b);
+        const auto k = static_cast<size_t>(channel);
+        if (ca[k] != cb[k]) return ca[k] < cb[k];
+        return ca < cb;
+    });
+    double total = 0;
+    for (auto i = first; i != last; ++i) total += i->count;
+    double below = 0;
+    size_t at = box.begin;
+    while (at + 1 < box.end && below + colours[at].count < total / 2) below += colours[at++].count;
+    // Both halves keep at least one colour.
+    at = std::clamp(at + 1, box.begin + 1, box.end - 1);
+    low = Measured(colours, box.begin, at);
+    high = Measured(colours, at, box.end);
+    return true;
+}
+
+// Median cut: the box of the largest spread is halved until there are size
+// boxes or none can be.
+std::vector<Channels> Cut(std::vector<ColourCount>& colours, int size) {
+    std::vector<Box> boxes{Measured(colours, 0, colours.size())};
+    while (boxes.size() < static_cast<size_t>(size)) {
+        const auto widest = std::max_element(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
+            return a.spread < b.spread;
+        });
+        Box low, high;
+        if (!Split(colours, *widest, low, high)) break;
+        *widest = low;
+        boxes.push_back(high);
+    }
+    std::vector<Channels> means;
+    for (const Box& box : boxes) means.push_back(box.mean);
+    return means;
+}
+
+int NearestMean(const std::vector<Channels>& means, const Channels& c) {
+    int best = 0;
+    double bestDistance = std::numeric_limits<double>::max();
+    for (size_t i = 0; i < means.size(); ++i) {
+        const double dr = means[i][0] - c[0], dg = means[i][1] - c[1], db = means[i][2] - c[2];
+        const double d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
+// One round of Lloyd's refinement: every mean moves to the mean of the
+// colours nearest it; one that no colour is nearest stays.
+void Refine(std::span<const ColourCount> colours, std::vector<Channels>& means) {
+    std::vector<Channels> sums(means.size());
+    std::vector<double> weights(means.size());
+    for (const ColourCount& colour : colours) {
+        const Channels c = ChannelsOf(colour);
+        const auto nearest = static_cast<size_t>(NearestMean(means, c));
+        for (size_t k = 0; k < 3; ++k) sums[nearest][k] += colour.count * c[k];
+        weights[nearest] += colour.count;
+    }
+    for (size_t i = 0; i < means.size(); ++i) {
+        if (weights[i] <= 0) continue;
+        for (size_t k = 0; k < 3; ++k) means[i][k] = sums[i][k] / weights[i];
+    }
+}
+
+uint8_t Level(double value) {
+    return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+}
+
+}  // namespace
+
+std::vector<Rgb> PaletteFor(std::span<const ColourCount> colours, int size) {
+    std::vector<ColourCount> working;
+    for (const ColourCount& c : colours) {
+        if (c.count > 0) working.push_back(c);
+    }
+    if (working.empty() || size < 1) return {};
+    std::vector<Channels> means = Cut(working, size);
+    for (int round = 0; round < kRefinements; ++round) Refine(working, means);
+    std::vector<Rgb> palette;
+    for (const Channels& m : means) palette.push_back({Level(m[0]), Level(m[1]), Level(m[2])});
+    return palette;
+}
+
+int NearestInPalette(std::span<const Rgb> palette, int red, int green, int blue) {
+    int best = 0, bestDistance = std::numeric_limits<int>::max();
+    for (size_t i = 0; i < palette.size(); ++i) {
+        const int dr = palette[i].red - red, dg = palette[i].green - green,
+                  db = palette[i].blue - blue;
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
+}  // namespace imglook
