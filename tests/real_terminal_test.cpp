@@ -58,6 +58,10 @@ struct TerminalRow {
     bool resized = true;
     // The picture shown; the fit ones with IMGLOOK_MODE=fit among env.
     Picture picture = Picture::Card;
+    // Pixel forms in fewer colours than the picture's (a terminal of few
+    // sixel registers): the least PSNR against the snapshot, in place of
+    // the share of pixels as the snapshot's; 0 for that share.
+    double psnrAtLeast = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, const TerminalRow& row) {
@@ -129,7 +133,9 @@ void ExpectPictureWhole(const Judgement& j, const TerminalRow& row, double cellW
     EXPECT_LE(std::abs(j.offCentreX), cellWidth * 1.5 + 4) << when << ": centred across";
     EXPECT_LE(std::abs(j.offCentreY), cellHeight * 1.5 + 4) << when << ": centred down";
     EXPECT_LE(j.surroundNotBlack, 0.002) << when << ": the surround is black";
-    if (row.shown == Shown::Pixels) {
+    if (row.shown == Shown::Pixels && row.psnrAtLeast > 0) {
+        EXPECT_GE(j.psnr, row.psnrAtLeast) << when << ": near the snapshot, in fewer colours";
+    } else if (row.shown == Shown::Pixels) {
         EXPECT_GE(j.pixelMatch, 0.97) << when << ": the snapshot, scaled nearest-neighbour";
     } else {
         EXPECT_LE(j.cellError, row.cellTolerance) << when << ": the snapshot, averaged per cell";
@@ -140,11 +146,11 @@ void ExpectPictureWhole(const Judgement& j, const TerminalRow& row, double cellW
     }
     std::printf(
         "[ MEASURED ] %s %s: box %dx%d at %d,%d aspect %.4f edges %.2f %.2f %.2f %.2f "
-        "off-centre %d,%d surround not black %.4f %s %.4f streaks %.4f of %ld pixels\n",
+        "off-centre %d,%d surround not black %.4f %s %.4f psnr %.2f streaks %.4f of %ld pixels\n",
         row.name, when.c_str(), j.box.Width(), j.box.Height(), j.box.left, j.box.top, j.aspect,
         j.edges[0], j.edges[1], j.edges[2], j.edges[3], j.offCentreX, j.offCentreY,
         j.surroundNotBlack, row.shown == Shown::Pixels ? "pixels matching" : "mean cell error",
-        row.shown == Shown::Pixels ? j.pixelMatch : j.cellError, j.streaks, j.edgePixels);
+        row.shown == Shown::Pixels ? j.pixelMatch : j.cellError, j.psnr, j.streaks, j.edgePixels);
 }
 
 TEST_P(RealTerminal, ShowsThePictureWholeThenRestores) {
@@ -283,12 +289,14 @@ TEST_P(RealTerminal, ShowsThePictureWholeThenRestores) {
     EXPECT_LE(lit(after), cursor) << "the screen is blank but for the cursor";
 }
 
-// xterm at the row's size, black, running command; as a VT340 it shows sixel.
-std::vector<std::string> InXterm(std::vector<std::string> command, bool vt340 = false) {
+// xterm at the row's size, black, running command; as a VT340 it shows sixel,
+// with that many colour registers.
+std::vector<std::string> InXterm(std::vector<std::string> command, bool vt340 = false,
+                                 int registers = 256) {
     std::vector<std::string> argv{"xterm"};
     if (vt340) {
         argv.insert(argv.end(), {"-ti", "vt340", "-xrm", "XTerm*decTerminalID: vt340", "-xrm",
-                                 "XTerm*numColorRegisters: 256"});
+                                 "XTerm*numColorRegisters: " + std::to_string(registers)});
     }
     argv.insert(argv.end(),
                 {"-bg", "black", "-fg", "white", "-geometry", "{columns}x{rows}+0+0", "-e"});
@@ -316,7 +324,58 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     1,
                     true,
-                    Picture::Colours256}),
+                    Picture::Colours256},
+        // A terminal of 16 or 64 registers: the 256-colour and the 24-bit
+        // picture in that many, the nearest colours of a palette made from
+        // each.
+        TerminalRow{"xterm_vt340_16_registers_fit_320x200x256",
+                    "xterm",
+                    InXterm({"{run}"}, true, 16),
+                    80,
+                    24,
+                    Shown::Pixels,
+                    {"IMGLOOK_MODE=fit"},
+                    0,
+                    1,
+                    true,
+                    Picture::Colours256,
+                    20},
+        TerminalRow{"xterm_vt340_16_registers_fit_640x480_direct",
+                    "xterm",
+                    InXterm({"{run}"}, true, 16),
+                    80,
+                    24,
+                    Shown::Pixels,
+                    {"IMGLOOK_MODE=fit"},
+                    0,
+                    1,
+                    true,
+                    Picture::Direct,
+                    20},
+        TerminalRow{"xterm_vt340_64_registers_fit_320x200x256",
+                    "xterm",
+                    InXterm({"{run}"}, true, 64),
+                    80,
+                    24,
+                    Shown::Pixels,
+                    {"IMGLOOK_MODE=fit"},
+                    0,
+                    1,
+                    true,
+                    Picture::Colours256,
+                    25},
+        TerminalRow{"xterm_vt340_64_registers_fit_640x480_direct",
+                    "xterm",
+                    InXterm({"{run}"}, true, 64),
+                    80,
+                    24,
+                    Shown::Pixels,
+                    {"IMGLOOK_MODE=fit"},
+                    0,
+                    1,
+                    true,
+                    Picture::Direct,
+                    25}),
     [](const testing::TestParamInfo<TerminalRow>& row) { return std::string(row.param.name); });
 
 const std::vector<std::string> kSoftwareGl = {"LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=softpipe"};

@@ -85,9 +85,9 @@ bool Split(std::vector<ColourCount>& colours, const Box& box, Box& low, Box& hig
 std::vector<Channels> Cut(std::vector<ColourCount>& colours, int size) {
     std::vector<Box> boxes{Measured(colours, 0, colours.size())};
     while (boxes.size() < static_cast<size_t>(size)) {
-        const auto widest = std::max_element(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
-            return a.spread < b.spread;
-        });
+        const auto widest =
+            std::max_element(boxes.begin(), boxes.end(),
+                             [](const Box& a, const Box& b) { return a.spread < b.spread; });
         Box low, high;
         if (!Split(colours, *widest, low, high)) break;
         *widest = low;

@@ -64,11 +64,13 @@ SixelColours IndexedColours(const ScreenPicture& picture, int registers) {
         const auto at = std::find(distinct.begin(), distinct.end(), c);
         to[static_cast<size_t>(i)] = static_cast<uint8_t>(at - distinct.begin());
         if (at != distinct.end()) {
-            counted[static_cast<size_t>(at - distinct.begin())].count += counts[static_cast<size_t>(i)];
+            counted[static_cast<size_t>(at - distinct.begin())].count +=
+                counts[static_cast<size_t>(i)];
             continue;
         }
         distinct.push_back(c);
-        counted.push_back({float(c.red), float(c.green), float(c.blue), counts[static_cast<size_t>(i)]});
+        counted.push_back(
+            {float(c.red), float(c.green), float(c.blue), counts[static_cast<size_t>(i)]});
     }
     if (distinct.size() <= static_cast<size_t>(registers)) return Remapped(picture, to, distinct);
     std::vector<Rgb> palette = PaletteFor(counted, registers);
@@ -152,7 +154,8 @@ std::vector<uint8_t> NearestIndexes(const ScreenPicture& picture, const std::vec
         int16_t& found = nearest[r << 12 | g << 6 | b];
         if (found < 0) {
             const auto centre = [](size_t v) { return static_cast<int>(v << kShift) + 2; };
-            found = static_cast<int16_t>(NearestInPalette(palette, centre(r), centre(g), centre(b)));
+            found =
+                static_cast<int16_t>(NearestInPalette(palette, centre(r), centre(g), centre(b)));
         }
         indexes[i] = static_cast<uint8_t>(found);
     }

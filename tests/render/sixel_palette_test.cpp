@@ -69,7 +69,7 @@ struct Case {
     const char* name;
     ScreenPicture picture;
     int registers;
-    bool exact;         // every pixel keeps its own colour
+    bool exact;          // every pixel keeps its own colour
     double psnrAtLeast;  // else
 };
 
@@ -91,11 +91,13 @@ TEST(SixelPalette, NoMoreColoursThanRegistersAndTheNearestWhenFewer) {
         {"direct colour in 256 registers", ShadesDirect(), 256, false, 26},
         {"a photograph in 256 registers", PhotoLike(), 256, false, 35},
         {"a photograph in 1024 registers", PhotoLike(), 1024, false, 35},
-        {"direct colour of 4 colours in 4 registers", [] {
+        {"direct colour of 4 colours in 4 registers",
+         [] {
              ScreenPicture p = PhotoLike();
              for (size_t i = 0; i < p.rgb.size(); ++i) p.rgb[i] = p.rgb[i] & 0x80 ? 200 : 10;
              return p;
-         }(), 8, true, 0},
+         }(),
+         8, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,7 +107,8 @@ TEST(SixelPalette, NoMoreColoursThanRegistersAndTheNearestWhenFewer) {
         for (size_t i = 0; i < pixels; ++i) {
             used.insert(colours.indexes.empty() ? c.picture.indexes[i] : colours.indexes[i]);
         }
-        const size_t most = c.registers <= 0 ? 256 : static_cast<size_t>(std::min(c.registers, 256));
+        const size_t most =
+            c.registers <= 0 ? 256 : static_cast<size_t>(std::min(c.registers, 256));
         EXPECT_LE(used.size(), most) << "registers a picture defines";
         std::set<uint32_t> colourSet;
         for (const uint8_t u : used) {
@@ -149,8 +152,9 @@ TEST(SixelPalette, GreysStayGrey) {
     int worst = 0;
     for (size_t i = 0; i < static_cast<size_t>(p.width * 40); ++i) {
         const Rgb own = PixelColour(p, i), shown = Shown(p, colours, i);
-        const int tint = std::max({std::abs(shown.red - shown.green), std::abs(shown.green - shown.blue),
-                                   std::abs(shown.red - shown.blue)});
+        const int tint =
+            std::max({std::abs(shown.red - shown.green), std::abs(shown.green - shown.blue),
+                      std::abs(shown.red - shown.blue)});
         const int ownTint = std::max({std::abs(own.red - own.green), std::abs(own.green - own.blue),
                                       std::abs(own.red - own.blue)});
         worst = std::max(worst, tint - ownTint);

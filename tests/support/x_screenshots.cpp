@@ -235,6 +235,7 @@ Judgement Judge(const RgbImage& shot, const RgbImage& snap, const Rect& window, 
         surround == 0 ? 0 : static_cast<double>(notBlack) / static_cast<double>(surround);
     if (shown == Shown::Pixels) {
         long same = 0;
+        double squares = 0;
         for (int y = b.top; y <= b.bottom; ++y) {
             for (int x = b.left; x <= b.right; ++x) {
                 // The nearest pixel of the snapshot, or one beside it where
@@ -243,18 +244,28 @@ Judgement Judge(const RgbImage& shot, const RgbImage& snap, const Rect& window, 
                 const int sx = ((x - b.left) * 2 + 1) * snap.width / (2 * b.Width());
                 const int sy = ((y - b.top) * 2 + 1) * snap.height / (2 * b.Height());
                 bool close = false;
+                int least = 1 << 30;
                 for (const auto& [dx, dy] : {std::pair{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
                     const int wx = std::clamp(sx + dx, 0, snap.width - 1);
                     const int wy = std::clamp(sy + dy, 0, snap.height - 1);
                     const uint8_t* want = Pixel(snap, wx, wy);
                     bool same3 = true;
-                    for (int c = 0; c < 3; ++c) same3 = same3 && std::abs(got[c] - want[c]) <= 6;
+                    int square = 0;
+                    for (int c = 0; c < 3; ++c) {
+                        same3 = same3 && std::abs(got[c] - want[c]) <= 6;
+                        square += (got[c] - want[c]) * (got[c] - want[c]);
+                    }
                     close = close || same3;
+                    least = std::min(least, square);
                 }
                 same += close;
+                squares += least;
             }
         }
-        j.pixelMatch = static_cast<double>(same) / (static_cast<double>(b.Width()) * b.Height());
+        const double pixels = static_cast<double>(b.Width()) * b.Height();
+        j.pixelMatch = static_cast<double>(same) / pixels;
+        const double mse = squares / (3 * pixels);
+        j.psnr = mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
     } else {
         const int columns = std::max(1, static_cast<int>(std::lround(b.Width() / cellWidth)));
         const int rows = std::max(1, static_cast<int>(std::lround(b.Height() / cellHeight)));

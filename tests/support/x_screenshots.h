@@ -101,6 +101,7 @@ struct Judgement {
     int offCentreX = 0, offCentreY = 0;
     double surroundNotBlack = 0;  // share of the surround's pixels that are not black
     double pixelMatch = 0;        // pixel forms: share of the box's pixels as the snapshot's
+    double psnr = 0;              // pixel forms: the box's PSNR against the snapshot, in dB
     double cellError = 0;         // symbols: mean RGB distance of a cell from the snapshot's
     // Symbols: the share of the edge pixels of cells of one colour amid that
     // colour that differ from the cell further in (a streak where a glyph
