@@ -271,4 +271,31 @@ ScreenPicture ShadesDirect() {
     return p;
 }
 
+ScreenPicture PhotoDirect(int width, int height) {
+    ScreenPicture p;
+    p.width = width;
+    p.height = height;
+    p.colours = 0;
+    uint32_t noise = 12345;
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            noise = noise * 1103515245 + 12345;
+            const int n = static_cast<int>(noise >> 28) - 8;
+            const auto level = [n](double v) {
+                return static_cast<uint8_t>(std::clamp(static_cast<int>(v) + n, 0, 255));
+            };
+            const double across = x * 320.0 / width, down = y * 240.0 / height;
+            if (down < 40) {
+                const uint8_t grey = level(x * 255.0 / (width - 1));
+                p.rgb.insert(p.rgb.end(), {grey, grey, grey});
+                continue;
+            }
+            const double sky = 120 + 100 * std::sin(across / 40.0) * std::cos(down / 30.0);
+            p.rgb.insert(p.rgb.end(), {level(sky * 0.6 + down / 3.0), level(90 + across / 4.0),
+                                       level(255 - sky / 2)});
+        }
+    }
+    return p;
+}
+
 }  // namespace imglook

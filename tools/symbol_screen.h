@@ -62,4 +62,9 @@ ScreenPicture WithColours(const IndexedPicture& picture, const std::array<uint8_
 ScreenPicture Blocks256();
 ScreenPicture ShadesDirect();
 
+// A photograph's kind of picture in direct colour: smooth shades with noise
+// in every channel, far more than 256 colours, a grey ramp along the top
+// sixth.
+ScreenPicture PhotoDirect(int width = 320, int height = 240);
+
 }  // namespace imglook

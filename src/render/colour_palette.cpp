@@ -98,28 +98,28 @@ std::vector<Channels> Cut(std::vector<ColourCount>& colours, int size) {
     return means;
 }
 
-int NearestMean(const std::vector<Channels>& means, const Channels& c) {
-    int best = 0;
-    double bestDistance = std::numeric_limits<double>::max();
-    for (size_t i = 0; i < means.size(); ++i) {
-        const double dr = means[i][0] - c[0], dg = means[i][1] - c[1], db = means[i][2] - c[2];
-        const double d = dr * dr + dg * dg + db * db;
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = static_cast<int>(i);
-        }
-    }
-    return best;
+uint8_t Level(double value) {
+    return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+}
+
+std::vector<Rgb> Rounded(const std::vector<Channels>& means) {
+    std::vector<Rgb> palette;
+    for (const Channels& m : means) palette.push_back({Level(m[0]), Level(m[1]), Level(m[2])});
+    return palette;
 }
 
 // One round of Lloyd's refinement: every mean moves to the mean of the
-// colours nearest it; one that no colour is nearest stays.
+// colours nearest it (nearest to its level rounded, as the palette keeps
+// it); one that no colour is nearest stays.
 void Refine(std::span<const ColourCount> colours, std::vector<Channels>& means) {
+    const PaletteSearch search = SearchOf(Rounded(means));
     std::vector<Channels> sums(means.size());
     std::vector<double> weights(means.size());
     for (const ColourCount& colour : colours) {
         const Channels c = ChannelsOf(colour);
-        const auto nearest = static_cast<size_t>(NearestMean(means, c));
+        const auto nearest = static_cast<size_t>(
+            Nearest(search, static_cast<int>(std::lround(c[0])),
+                    static_cast<int>(std::lround(c[1])), static_cast<int>(std::lround(c[2]))));
         for (size_t k = 0; k < 3; ++k) sums[nearest][k] += colour.count * c[k];
         weights[nearest] += colour.count;
     }
@@ -127,10 +127,6 @@ void Refine(std::span<const ColourCount> colours, std::vector<Channels>& means) 
         if (weights[i] <= 0) continue;
         for (size_t k = 0; k < 3; ++k) means[i][k] = sums[i][k] / weights[i];
     }
-}
-
-uint8_t Level(double value) {
-    return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
 }
 
 }  // namespace
@@ -143,9 +139,7 @@ std::vector<Rgb> PaletteFor(std::span<const ColourCount> colours, int size) {
     if (working.empty() || size < 1) return {};
     std::vector<Channels> means = Cut(working, size);
     for (int round = 0; round < kRefinements; ++round) Refine(working, means);
-    std::vector<Rgb> palette;
-    for (const Channels& m : means) palette.push_back({Level(m[0]), Level(m[1]), Level(m[2])});
-    return palette;
+    return Rounded(means);
 }
 
 int NearestInPalette(std::span<const Rgb> palette, int red, int green, int blue) {
@@ -160,6 +154,66 @@ int NearestInPalette(std::span<const Rgb> palette, int red, int green, int blue)
         }
     }
     return best;
+}
+
+PaletteSearch SearchOf(std::span<const Rgb> palette) {
+    std::vector<int> order(palette.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    const auto sum = [&](int i) {
+        const Rgb c = palette[static_cast<size_t>(i)];
+        return c.red + c.green + c.blue;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return sum(a) < sum(b); });
+    PaletteSearch search;
+    for (const int i : order) {
+        const Rgb c = palette[static_cast<size_t>(i)];
+        search.sum.push_back(sum(i));
+        search.rgb.push_back({c.red, c.green, c.blue});
+        search.index.push_back(i);
+    }
+    return search;
+}
+
+int Nearest(const PaletteSearch& search, int red, int green, int blue) {
+    const int n = static_cast<int>(search.sum.size());
+    if (n == 0) return 0;
+    const int own = red + green + blue;
+    const int start = static_cast<int>(std::lower_bound(search.sum.begin(), search.sum.end(), own) -
+                                       search.sum.begin());
+    int best = -1, bestDistance = std::numeric_limits<int>::max();
+    // (a sum's difference)^2 is at most 3 times the squared distance.
+    const auto consider = [&](int i) {
+        const auto& c = search.rgb[static_cast<size_t>(i)];
+        const int dr = c[0] - red, dg = c[1] - green, db = c[2] - blue;
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance ||
+            (d == bestDistance &&
+             search.index[static_cast<size_t>(i)] < search.index[static_cast<size_t>(best)])) {
+            bestDistance = d;
+            best = i;
+        }
+    };
+    const auto beyond = [&](int i) {
+        const int apart = search.sum[static_cast<size_t>(i)] - own;
+        return apart * apart > 3 * bestDistance;
+    };
+    for (int up = start, down = start - 1; up < n || down >= 0;) {
+        if (up < n) {
+            if (beyond(up)) {
+                up = n;
+            } else {
+                consider(up++);
+            }
+        }
+        if (down >= 0) {
+            if (beyond(down)) {
+                down = -1;
+            } else {
+                consider(down--);
+            }
+        }
+    }
+    return search.index[static_cast<size_t>(best)];
 }
 
 }  // namespace imglook

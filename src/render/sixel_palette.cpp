@@ -145,6 +145,7 @@ std::vector<ColourCount> BinnedColours(const ScreenPicture& picture) {
 // a channel that the picture has, from the bin's centre.
 std::vector<uint8_t> NearestIndexes(const ScreenPicture& picture, const std::vector<Rgb>& palette) {
     constexpr int kShift = 2;
+    const PaletteSearch search = SearchOf(palette);
     std::vector<int16_t> nearest(size_t{1} << 18, -1);
     const size_t pixels = picture.rgb.size() / 3;
     std::vector<uint8_t> indexes(pixels);
@@ -154,8 +155,7 @@ std::vector<uint8_t> NearestIndexes(const ScreenPicture& picture, const std::vec
         int16_t& found = nearest[r << 12 | g << 6 | b];
         if (found < 0) {
             const auto centre = [](size_t v) { return static_cast<int>(v << kShift) + 2; };
-            found =
-                static_cast<int16_t>(NearestInPalette(palette, centre(r), centre(g), centre(b)));
+            found = static_cast<int16_t>(Nearest(search, centre(r), centre(g), centre(b)));
         }
         indexes[i] = static_cast<uint8_t>(found);
     }

@@ -37,34 +37,6 @@ double Psnr(const ScreenPicture& p, const SixelColours& c) {
     return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
-// A photograph's kind of picture: smooth shades with fine detail and noise
-// in every channel, far more than 256 colours, greys among them.
-ScreenPicture PhotoLike() {
-    ScreenPicture p;
-    p.width = 320;
-    p.height = 240;
-    p.colours = 0;
-    uint32_t noise = 12345;
-    for (int y = 0; y < p.height; ++y) {
-        for (int x = 0; x < p.width; ++x) {
-            noise = noise * 1103515245 + 12345;
-            const int n = static_cast<int>(noise >> 28) - 8;
-            const auto level = [n](double v) {
-                return static_cast<uint8_t>(std::clamp(static_cast<int>(v) + n, 0, 255));
-            };
-            if (y < 40) {  // a grey ramp
-                p.rgb.insert(p.rgb.end(), {level(x * 255.0 / 319), level(x * 255.0 / 319),
-                                           level(x * 255.0 / 319)});
-                continue;
-            }
-            const double sky = 120 + 100 * std::sin(x / 40.0) * std::cos(y / 30.0);
-            p.rgb.insert(p.rgb.end(),
-                         {level(sky * 0.6 + y / 3.0), level(90 + x / 4.0), level(255 - sky / 2)});
-        }
-    }
-    return p;
-}
-
 struct Case {
     const char* name;
     ScreenPicture picture;
@@ -89,11 +61,11 @@ TEST(SixelPalette, NoMoreColoursThanRegistersAndTheNearestWhenFewer) {
         {"direct colour in 16 registers", ShadesDirect(), 16, false, 17},
         {"direct colour in 64 registers", ShadesDirect(), 64, false, 22},
         {"direct colour in 256 registers", ShadesDirect(), 256, false, 26},
-        {"a photograph in 256 registers", PhotoLike(), 256, false, 35},
-        {"a photograph in 1024 registers", PhotoLike(), 1024, false, 35},
+        {"a photograph in 256 registers", PhotoDirect(), 256, false, 35},
+        {"a photograph in 1024 registers", PhotoDirect(), 1024, false, 35},
         {"direct colour of 4 colours in 4 registers",
          [] {
-             ScreenPicture p = PhotoLike();
+             ScreenPicture p = PhotoDirect();
              for (size_t i = 0; i < p.rgb.size(); ++i) p.rgb[i] = p.rgb[i] & 0x80 ? 200 : 10;
              return p;
          }(),
@@ -147,7 +119,7 @@ TEST(SixelPalette, NoMoreColoursThanRegistersAndTheNearestWhenFewer) {
 
 TEST(SixelPalette, GreysStayGrey) {
     // The fixed cube of 6 x 7 x 6 showed (170, 170, 170) as (153, 170, 153).
-    const ScreenPicture p = PhotoLike();
+    const ScreenPicture p = PhotoDirect();
     const SixelColours colours = SixelColoursOf(p, 256);
     int worst = 0;
     for (size_t i = 0; i < static_cast<size_t>(p.width * 40); ++i) {
@@ -163,7 +135,7 @@ TEST(SixelPalette, GreysStayGrey) {
 }
 
 TEST(SixelPalette, TheSameColoursGiveTheSamePalette) {
-    const ScreenPicture p = PhotoLike();
+    const ScreenPicture p = PhotoDirect();
     const SixelColours a = SixelColoursOf(p, 64), b = SixelColoursOf(p, 64);
     EXPECT_EQ(a.palette, b.palette);
     EXPECT_EQ(a.indexes, b.indexes);
