@@ -62,6 +62,9 @@ struct TerminalRow {
     // sixel registers): the least PSNR against the snapshot, in place of
     // the share of pixels as the snapshot's; 0 for that share.
     double psnrAtLeast = 0;
+    // The window resized once to this many rows (its width kept) in place of
+    // the burst; 0 for the burst.
+    int resizeRows = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, const TerminalRow& row) {
@@ -255,7 +258,12 @@ TEST_P(RealTerminal, ShowsThePictureWholeThenRestores) {
     if (row.resized) {
         // Five sizes 10 ms apart, from one xdotool.
         std::string burst = "xdotool";
-        for (int step = 1; step <= 5; ++step) {
+        if (row.resizeRows > 0) {
+            burst += " windowsize " + id + " " +
+                     std::to_string(static_cast<int>(cellWidth * row.columns)) + " " +
+                     std::to_string(static_cast<int>(cellHeight * row.resizeRows));
+        }
+        for (int step = 1; step <= 5 && row.resizeRows == 0; ++step) {
             burst += " windowsize " + id + " " +
                      std::to_string(static_cast<int>(cellWidth * (row.columns + 2 * step))) + " " +
                      std::to_string(static_cast<int>(cellHeight * (row.rows + step + 1))) +
@@ -272,7 +280,11 @@ TEST_P(RealTerminal, ShowsThePictureWholeThenRestores) {
             << "one redraw for the burst";
     }
 
-    x_.Run("xdotool key k");
+    // The key goes to the window under the pointer, wherever the resize
+    // left the window.
+    const Rect now = WindowRect(x_, id);
+    x_.Run("xdotool mousemove " + std::to_string(now.left + now.Width() / 2) + " " +
+           std::to_string(now.top + now.Height() / 2) + " key k");
     ASSERT_TRUE(test::WaitForFile(dir_.Join("status"), 10000)) << "the run did not end";
     EXPECT_EQ(test::ReadText(dir_.Join("status")), "0\n");
     EXPECT_EQ(test::ReadText(dir_.Join("restored")), "same\n") << "the terminal's settings";
@@ -375,7 +387,22 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     true,
                     Picture::Direct,
-                    25}),
+                    25},
+        // Resized to a window of 8 rows: the redrawn picture ends clear of
+        // the last row, so nothing scrolls.
+        TerminalRow{"xterm_vt340_resized_to_8_rows",
+                    "xterm",
+                    kXtermVt340,
+                    80,
+                    24,
+                    Shown::Pixels,
+                    {},
+                    0,
+                    1,
+                    true,
+                    Picture::Card,
+                    0,
+                    8}),
     [](const testing::TestParamInfo<TerminalRow>& row) { return std::string(row.param.name); });
 
 const std::vector<std::string> kSoftwareGl = {"LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=softpipe"};

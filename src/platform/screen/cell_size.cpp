@@ -69,4 +69,10 @@ std::pair<int, int> SettledCell(const CellSetting& setting, std::pair<int, int> 
     return cell;
 }
 
+std::pair<int, int> KeptCell(std::pair<int, int> known, std::pair<int, int> measured) {
+    if (!PlausibleCell(measured.first, measured.second)) return known;
+    if (!PlausibleCell(known.first, known.second)) return measured;
+    return {std::min(known.first, measured.first), std::min(known.second, measured.second)};
+}
+
 }  // namespace imglook

@@ -31,4 +31,13 @@ inline constexpr std::pair<int, int> kFallbackCell{8, 18};
 std::pair<int, int> SettledCell(const CellSetting& setting, std::pair<int, int> told,
                                 std::pair<int, int> usual);
 
+// A cell's pixels from the window's size in pixels over its size in cells,
+// kept across resizes: the smaller of what was known (0x0: nothing) and the
+// new measure, in each direction. A window is its cells and some slack (a
+// size that is no whole number of cells, a border), which only ever makes
+// the quotient larger than the cell: a window shrunk to 8 rows with 9
+// pixels to spare gave 14 pixels for cells of 13, and a picture drawn in
+// bands that then ran into the last row scrolled the screen.
+std::pair<int, int> KeptCell(std::pair<int, int> known, std::pair<int, int> measured);
+
 }  // namespace imglook

@@ -1,5 +1,7 @@
 #include "platform/screen/terminal_geometry.h"
 
+#include <tuple>
+
 #include "platform/machine/console.h"
 #include "platform/os/output_channel.h"
 #include "platform/screen/terminal_query.h"
@@ -23,11 +25,7 @@ std::pair<int, int> WindowCell(const winsize& size) {
 
 TerminalGeometry CurrentGeometry(PresenterState& s) {
     const winsize size = TerminalSize();
-    const auto [width, height] = WindowCell(size);
-    if (PlausibleCell(width, height)) {
-        s.cellWidth = width;
-        s.cellHeight = height;
-    }
+    std::tie(s.cellWidth, s.cellHeight) = KeptCell({s.cellWidth, s.cellHeight}, WindowCell(size));
     const auto [cellWidth, cellHeight] =
         SettledCell(s.cellSetting, {s.cellWidth, s.cellHeight}, s.usualCell);
     return {size.ws_col, size.ws_row, cellWidth, cellHeight, s.maxGraphicWidth, s.maxGraphicHeight};

@@ -19,10 +19,11 @@ winsize TerminalSize();
 std::pair<int, int> WindowCell(const winsize& size);
 
 // The terminal's size in cells; a cell's pixels from IMGLOOK_CELL, else
-// TIOCGWINSZ, else as last known (some terminals give no pixels for a moment
-// while resizing), else from the query, else a known terminal's usual cell,
-// else about 1:2.25; the largest graphic from the query. Keeps a cell size
-// that TIOCGWINSZ gives as the one last known.
+// TIOCGWINSZ (the least it has given: KeptCell), else as last known (some
+// terminals give no pixels for a moment while resizing), else from the
+// query, else a known terminal's usual cell, else about 1:2.25; the largest
+// graphic from the query. Keeps a cell size that TIOCGWINSZ gives as the one
+// last known.
 TerminalGeometry CurrentGeometry(PresenterState& s);
 
 }  // namespace imglook

@@ -83,6 +83,24 @@ TEST(CellSize, SettledInOrder) {
     }
 }
 
+TEST(CellSize, KeptAcrossResizesTheLeastMeasured) {
+    struct Case {
+        const char* what;
+        std::pair<int, int> known, measured, kept;
+    };
+    for (const Case& c : {
+             Case{"the first measure", {0, 0}, {6, 13}, {6, 13}},
+             // xterm shrunk to 7 rows of 13 pixels in 100 pixels, 79
+             // columns of 6 in 476.
+             Case{"a window with slack", {6, 13}, {476 / 79, 100 / 7}, {6, 13}},
+             Case{"a smaller font", {6, 13}, {5, 10}, {5, 10}},
+             Case{"no pixels for a moment", {6, 13}, {0, 0}, {6, 13}},
+             Case{"nothing yet", {0, 0}, {0, 0}, {0, 0}},
+         }) {
+        EXPECT_EQ(KeptCell(c.known, c.measured), c.kept) << c.what;
+    }
+}
+
 TEST(LinuxConsole, HalfBlocksWhereTheFontHasThemAll) {
     const std::vector<ConsoleGlyph> all{{0x2580, 223}, {0x2584, 220}, {0x2588, 219},
                                         {0x258C, 221}, {0x2590, 222}, {0x41, 65}};
