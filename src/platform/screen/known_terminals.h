@@ -129,8 +129,12 @@ inline constexpr auto kKnownTerminals = std::to_array<KnownTerminalRow>({
     // Terminals that tell no cell size, known by their device attributes.
     {"zutty", {Sign::AttributesAre, "64;1;9;15;21;22"}, {}, DisplayForm::Auto,
         SymbolColours::Indexed16, 0, 9, 18},
+    // qterminal (qtermwidget) names itself nowhere in its environment
+    // (TERM=xterm-256color, COLORTERM=truecolor, COLORFGBG=15;0) and
+    // answers only the device attributes, as 1;2; its default font, the
+    // system's monospace at 12 points, has cells of 10x24.
     {"qterminal", {Sign::AttributesAre, "1;2"}, {}, DisplayForm::Auto, SymbolColours::Indexed16,
-        0, 10, 22},
+        0, 10, 24},
     {"Konsole", {Sign::VersionPrefix, "Konsole"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
     {"contour", {Sign::VersionPrefix, "contour"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
     {"contour", {Sign::TermPrefix, "contour"}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
