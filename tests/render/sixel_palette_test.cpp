@@ -12,6 +12,7 @@
 #include "render/colour_palette.h"
 #include "render/picture_box.h"
 #include "render/sixel.h"
+#include "support/pixel_colour.h"
 #include "support/sixel_decoder.h"
 #include "symbol_screen.h"
 #include "test_pictures.h"
