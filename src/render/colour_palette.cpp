@@ -61,12 +61,17 @@ bool Split(std::vector<ColourCount>& colours, const Box& box, Box& low, Box& hig
     if (box.end - box.begin < 2 || box.spread <= 0) return false;
     const auto first = colours.begin() + static_cast<std::ptrdiff_t>(box.begin);
     const auto last = colours.begin() + static_cast<std::ptrdiff_t>(box.end);
-    const int channel = box.channel;
-    std::sort(first, last, [channel](const ColourCount& a, const ColourCount& b) {
-        const Channels ca = ChannelsOf(a), cb = ChannelsOf(b);
-        const auto k = static_cast<size_t>(channel);
-        if (ca[k] != cb[k]) return ca[k] < cb[k];
-        return ca < cb;
+    // Along the channel, then the other two, so that equal values fall in
+    // one order whatever the sort.
+    constexpr float ColourCount::*kChannels[] = {&ColourCount::red, &ColourCount::green,
+                                                 &ColourCount::blue};
+    const auto k = static_cast<size_t>(box.channel);
+    const auto along = kChannels[k], second = kChannels[(k + 1) % 3],
+               third = kChannels[(k + 2) % 3];
+    std::sort(first, last, [=](const ColourCount& a, const ColourCount& b) {
+        if (a.*along != b.*along) return a.*along < b.*along;
+        if (a.*second != b.*second) return a.*second < b.*second;
+        return a.*third < b.*third;
     });
     double total = 0;
     for (auto i = first; i != last; ++i) total += i->count;

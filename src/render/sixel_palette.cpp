@@ -141,20 +141,23 @@ std::vector<ColourCount> BinnedColours(const ScreenPicture& picture) {
     return colours;
 }
 
-// Each pixel the nearest colour of palette: found once for each bin of 6 bits
+// Each pixel the nearest colour of palette: found once for each bin of 5 bits
 // a channel that the picture has, from the bin's centre.
 std::vector<uint8_t> NearestIndexes(const ScreenPicture& picture, const std::vector<Rgb>& palette) {
-    constexpr int kShift = 2;
+    constexpr int kShift = 3;
     const PaletteSearch search = SearchOf(palette);
-    std::vector<int16_t> nearest(size_t{1} << 18, -1);
+    constexpr int kBits = 8 - kShift;
+    std::vector<int16_t> nearest(size_t{1} << (3 * kBits), -1);
     const size_t pixels = picture.rgb.size() / 3;
     std::vector<uint8_t> indexes(pixels);
     for (size_t i = 0; i < pixels; ++i) {
         const Rgb c = RgbPixel(picture, i);
         const size_t r = c.red >> kShift, g = c.green >> kShift, b = c.blue >> kShift;
-        int16_t& found = nearest[r << 12 | g << 6 | b];
+        int16_t& found = nearest[r << (2 * kBits) | g << kBits | b];
         if (found < 0) {
-            const auto centre = [](size_t v) { return static_cast<int>(v << kShift) + 2; };
+            const auto centre = [](size_t v) {
+                return static_cast<int>(v << kShift) + (1 << kShift) / 2;
+            };
             found = static_cast<int16_t>(Nearest(search, centre(r), centre(g), centre(b)));
         }
         indexes[i] = static_cast<uint8_t>(found);

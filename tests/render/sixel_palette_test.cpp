@@ -98,8 +98,8 @@ TEST(SixelPalette, NoMoreColoursThanRegistersAndTheNearestWhenFewer) {
             continue;
         }
         // No dithering: each pixel the nearest of the palette; direct colour
-        // finds it for the centre of its bin of four levels a channel, at
-        // most sqrt(12) away, which may give one at most twice that farther.
+        // finds it for the centre of its bin of eight levels a channel, at
+        // most sqrt(48) away, which may give one at most twice that farther.
         size_t farther = 0;
         for (size_t i = 0; i < pixels; ++i) {
             const Rgb own = PixelColour(c.picture, i);
@@ -107,7 +107,7 @@ TEST(SixelPalette, NoMoreColoursThanRegistersAndTheNearestWhenFewer) {
             const int shown = Distance(own, Shown(c.picture, colours, i));
             const int nearest = Distance(own, colours.palette[static_cast<size_t>(best)]);
             if (DirectColour(c.picture)) {
-                farther += std::sqrt(shown) > std::sqrt(nearest) + 2 * std::sqrt(12.0) + 1e-9;
+                farther += std::sqrt(shown) > std::sqrt(nearest) + 2 * std::sqrt(48.0) + 1e-9;
             } else {
                 farther += shown != nearest;
             }
