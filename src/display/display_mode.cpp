@@ -35,7 +35,7 @@ int32_t VgaPaletteValue(int16_t red, int16_t green, int16_t blue) {
 
 size_t ModePaletteValues(VideoMode mode, std::span<const uint8_t> colours,
                          std::span<int32_t> values) {
-    const auto convert = ModeFacts(mode).usesDac ? VgaPaletteValue : EgaPaletteValue;
+    const auto convert = UsesDac(ModeFacts(mode)) ? VgaPaletteValue : EgaPaletteValue;
     const size_t count = std::min(colours.size() / 3, values.size());
     for (size_t i = 0; i < count; ++i) {
         values[i] = convert(colours[3 * i], colours[3 * i + 1], colours[3 * i + 2]);

@@ -40,7 +40,8 @@ void ShowImage() {
         CloseFile(CallSite::ShowClose);
         EndRefused(RunOutcome::CannotDisplay, kCannotDisplay);
     }
-    SeekFile(kImageDataPosition, CallSite::ShowSeek);
+    // The first byte behind the header (of the page shown, in a DCX file).
+    SeekFile(static_cast<int32_t>(PageOfRun().start + 129), CallSite::ShowSeek);
     if (layout) {
         DecodeFitImage(header, *layout);
     } else {

@@ -6,6 +6,7 @@
 
 #include "command/command_tail.h"
 #include "display/show_image.h"
+#include "inspect/dcx_pages.h"
 #include "platform/machine/console.h"
 #include "platform/machine/failure.h"
 #include "platform/machine/file_access.h"
@@ -16,6 +17,7 @@ namespace imglook {
 namespace {
 
 constexpr uint8_t kPcxManufacturer = 10;
+constexpr std::string_view kNotPcxFile = "This is not a PCX file!";
 
 std::string HexDigits(uint8_t value) {
     std::array<char, 3> text{};
@@ -58,15 +60,9 @@ void PrintHeaderReport(const PcxHeader& h, const std::string& name) {
     PrintLabelled("Palette type: ", h.paletteType);
 }
 
-void InspectFile() {
-    const std::string name = CommandTail();
-    OpenBinaryFile(name, CallSite::InspectOpen);
-    std::array<uint8_t, kHeaderSize> bytes{};
-    ReadBytes(bytes, CallSite::InspectRead);
-    const PcxHeader header = HeaderFromBytes(bytes);
+void ShowPcxPicture(const PcxHeader& header, const std::string& name) {
     KeepImageHeader(header);
     if (header.manufacturer != kPcxManufacturer) {
-        constexpr std::string_view kNotPcxFile = "This is not a PCX file!";
         PrintText(kNotPcxFile, PrintEnding::EndOfLine);
         EndRefused(RunOutcome::NotPcxFile, kNotPcxFile);
     }
@@ -77,6 +73,22 @@ void InspectFile() {
     std::string key;
     while (key.empty()) key = PollKey();
     ShowImage();
+}
+
+void InspectFile() {
+    const std::string name = CommandTail();
+    OpenBinaryFile(name, CallSite::InspectOpen);
+    std::array<uint8_t, kHeaderSize> bytes{};
+    ReadBytes(bytes, CallSite::InspectRead);
+    if (IsDcx(bytes)) {
+        const std::vector<uint32_t> pages = ReadDcxTable();
+        if (!pages.empty() && ModeChoiceOfRun() == ModeChoice::Fit) {
+            ShowDcxPages(pages, name);
+            EndRun();
+        }
+        if (ModeChoiceOfRun() == ModeChoice::Header) NoteAfterRun(DcxNote(pages.size()));
+    }
+    ShowPcxPicture(HeaderFromBytes(bytes), name);
     EndRun();
 }
 

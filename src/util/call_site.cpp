@@ -29,6 +29,12 @@ constexpr std::array<SiteLocation, static_cast<std::size_t>(CallSite::Count)> kL
     {CallSite::TrailerRead, {0x1B9A, 0x0058}},     // SetUpFitDisplay reads the 256 colours
     {CallSite::FitPaletteLoad, {0x1B9A, 0x00C6}},  // SetUpFitDisplay loads the palette
     {CallSite::FitDecodeRead, {0x1BE3, 0x0131}},   // DecodeFitImage reads image data
+    {CallSite::DcxTableSeek, {0x1A2F, 0x0212}},    // InspectFile moves to a DCX file's table
+    {CallSite::DcxTableRead, {0x1A2F, 0x0230}},    // InspectFile reads the table
+    {CallSite::DcxPageOpen, {0x1A2F, 0x0247}},     // ShowDcxPages opens the file for a page
+    {CallSite::DcxPageEntry, {0x1A2F, 0x0263}},    // ShowDcxPages finds a table entry bad
+    {CallSite::DcxPageSeek, {0x1A2F, 0x0281}},     // ShowDcxPages moves to a page's header
+    {CallSite::DcxPageRead, {0x1A2F, 0x029C}},     // ShowDcxPages reads a page's header
 }};
 
 // Each site has one row and each row its own location; the rows may stand in

@@ -22,6 +22,12 @@ enum class CallSite : uint8_t {
     TrailerRead,
     FitPaletteLoad,
     FitDecodeRead,
+    DcxTableSeek,
+    DcxTableRead,
+    DcxPageOpen,
+    DcxPageEntry,
+    DcxPageSeek,
+    DcxPageRead,
     Count,
 };
 

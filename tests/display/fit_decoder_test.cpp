@@ -1,6 +1,5 @@
-// The fit decoder and its set-up in the test process: every layout from
-// pixels that the test packs itself, run-length encoded and raw; the mode
-// fit chooses; the palette of each layout; hostile headers and data.
+// The fit decoder in the test process: every layout from pixels that the
+// test packs itself, run-length encoded and raw; hostile headers and data.
 #include "display/fit_decoder.h"
 
 #include <fcntl.h>
@@ -17,6 +16,7 @@
 
 #include "display/display_mode.h"
 #include "display/fit_display.h"
+#include "display/fit_test_support.h"
 #include "display/layout_note.h"
 #include "display/pixel_layout.h"
 #include "pcx_writer.h"
@@ -31,17 +31,9 @@
 namespace imglook {
 namespace {
 
-PcxHeader LayoutHeader(int bitsPerPixel, int planes, int width, int height, int bytesPerLine) {
-    PcxHeader h = StandardHeader(480);
-    h.bitsPerPixel = static_cast<uint8_t>(bitsPerPixel);
-    h.colorPlanes = static_cast<uint8_t>(planes);
-    h.xMin = 0;
-    h.yMin = 0;
-    h.xMax = static_cast<int16_t>(width - 1);
-    h.yMax = static_cast<int16_t>(height - 1);
-    h.bytesPerLine = static_cast<int16_t>(bytesPerLine);
-    return h;
-}
+using fit_test::DecodeFile;
+using fit_test::LayoutHeader;
+using fit_test::Screen;
 
 // One scan line's plane parts as the PCX format lays the pixels out: bit
 // planes, packed pixels of 2 or 4 bits (the leftmost in the high bits), or a
@@ -68,28 +60,6 @@ std::vector<uint8_t> PackLine(const PixelLayoutRow& row, const std::vector<uint8
         }
     }
     return line;
-}
-
-struct Screen {
-    VideoMode mode;
-    std::vector<uint8_t> pixels;  // indexes, or RGB in direct colour
-    int64_t position;             // of the file once decoded
-};
-
-// Sets up and decodes the file with the program's fit routines, as ShowImage does.
-Screen DecodeFile(const std::string& path, const PcxHeader& header, PixelLayout layout) {
-    std::string out;
-    test::StartConsoleOnly(&out);
-    KeepImageHeader(header);
-    OpenBinaryFile(path, CallSite::ShowOpen);
-    const VideoMode mode = SetUpFitDisplay(header, layout);
-    SeekFile(129, CallSite::ShowSeek);
-    DecodeFitImage(header, layout);
-    Screen s{mode, {}, BinaryFileState().position};
-    s.pixels = ModeFacts(mode).memory == VideoMemory::Rgb ? DirectScreen(Adapter())
-                                                          : IndexedScreen(Adapter());
-    CloseFileQuietly();
-    return s;
 }
 
 // Decodes the image data as a FIFO delivers it, behind a header already
@@ -142,12 +112,16 @@ TEST(FitDecoder, EveryLayoutRunLengthEncodedAndRaw) {
         {1, 4, 640, 480, 80, VideoMode::Graphics640x480},
         {1, 4, 9, 7, 3, VideoMode::Graphics320x200},  // lines longer than the pixels need
         {2, 1, 321, 5, 82, VideoMode::Graphics640x200},
-        {4, 1, 33, 351, 18, VideoMode::Graphics640x480},
+        {4, 1, 33, 351, 18, VideoMode::Graphics640x400x256},
+        {1, 4, 801, 601, 102, VideoMode::Graphics1024x768},  // planes of more than 64 KiB
+        {1, 1, 1000, 7, 126, VideoMode::Graphics1024x768},
+        {8, 1, 1280, 3, 1280, VideoMode::Graphics1280x1024x256},
+        {8, 3, 799, 5, 800, VideoMode::Graphics800x600Direct},
         {8, 1, 320, 200, 320, VideoMode::Graphics320x200x256},
-        {8, 1, 101, 201, 102, VideoMode::Graphics640x480x256},
+        {8, 1, 101, 201, 102, VideoMode::Graphics640x400x256},
         // Lines far longer, past one read-ahead: what is passed over of them
         // is read all the same from a FIFO.
-        {8, 1, 600, 120, 1500, VideoMode::Graphics640x480x256},
+        {8, 1, 600, 120, 1500, VideoMode::Graphics640x400x256},
         {8, 3, 77, 30, 78, VideoMode::Graphics640x480Direct},
         {8, 4, 64, 20, 64, VideoMode::Graphics640x480Direct},
     };
@@ -235,15 +209,15 @@ TEST(FitDecoder, HostileFilesStayWithinTheScreen) {
         const FitLine line = LineFor(h, PixelLayout::Packed2x1, 640);
         EXPECT_EQ(line.bytes.size(), 160u);
         std::vector<uint8_t> data;
-        for (int y = 0; y < 500; ++y) {
+        for (int y = 0; y < 1100; ++y) {
             for (int i = 0; i < 32767 / 63; ++i) data.insert(data.end(), {0xFF, 0xE4});
             data.insert(data.end(), {0xC0 | (32767 % 63), 0xE4});
         }
         const Screen s =
             DecodeFile(dir.Write("huge.pcx", PcxFileBytes(h, data)), h, PixelLayout::Packed2x1);
-        EXPECT_EQ(s.mode, VideoMode::Graphics640x480);
+        EXPECT_EQ(s.mode, VideoMode::Graphics1280x1024x256);
         for (const size_t at :
-             {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{479 * 640 + 639}})
+             {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{1023 * 1280 + 1279}})
             EXPECT_EQ(s.pixels[at], (0xE4 >> (6 - 2 * (at % 4))) & 3) << at;
         EXPECT_LT(s.position, 128 + static_cast<int64_t>(data.size()))
             << "stops at the screen's end";
@@ -270,161 +244,5 @@ TEST(FitDecoder, HostileFilesStayWithinTheScreen) {
 // before the end, else grey levels; a mark inside a short file, or a file
 // whose image data ends in 0x0C where the trailer would begin, is taken for
 // what it claims, as every reader of the format takes it.
-TEST(FitDisplay, TheColoursOfAnEightBitFile) {
-    const test::TempDir dir;
-    const PcxHeader h = LayoutHeader(8, 1, 2, 1, 2);
-    std::vector<uint8_t> trailer(769);
-    trailer[0] = 0x0C;
-    for (size_t i = 1; i < trailer.size(); ++i)
-        trailer[i] = static_cast<uint8_t>(255 - (i - 1) / 3);
-    struct Case {
-        const char* what;
-        std::vector<uint8_t> data;
-        bool colours;  // the trailer's, else grey
-    };
-    std::vector<uint8_t> withTrailer{5, 7};
-    withTrailer.insert(withTrailer.end(), trailer.begin(), trailer.end());
-    std::vector<uint8_t> noMark = withTrailer;
-    noMark[2] = 0x0B;
-    const std::vector<uint8_t> shortFile{0x0C, 1, 2, 3};
-    std::vector<uint8_t> tooShort(trailer.begin(), trailer.end() - 1);  // mark at 128 - 1
-    const Case cases[] = {
-        {"a trailer", withTrailer, true},
-        {"no mark", noMark, false},
-        {"a short file", shortFile, false},
-        {"a mark before the data", tooShort, false},
-        {"a trailer right behind the header", trailer, true},
-    };
-    for (const Case& c : cases) {
-        DecodeFile(dir.Write("t.pcx", PcxFileBytes(h, c.data)), h, PixelLayout::Indexed8x1);
-        const DisplayAdapter& a = Adapter();
-        EXPECT_EQ(a.mode, VideoMode::Graphics320x200x256) << c.what;
-        for (const int index : {0, 5, 255}) {
-            const int byte = c.colours ? 255 - index : index;
-            const auto shown = static_cast<uint8_t>(((byte >> 2) * 255 + 31) / 63);
-            EXPECT_EQ(ShownColour(a, index), (Rgb{shown, shown, shown})) << c.what << ": " << index;
-        }
-    }
-}
-
-TEST(FitDisplay, TheColoursOfAFewColours) {
-    struct Case {
-        const char* what;
-        int bitsPerPixel, planes;
-        std::vector<uint8_t> map;  // the first bytes of the colour map, the rest 0
-        std::vector<Rgb> shown;    // in 320x200 (EGA levels)
-    };
-    const Case cases[] = {
-        {"the header's two", 1, 1, {200, 60, 30, 0, 0, 255}, {{170, 85, 0}, {0, 0, 255}}},
-        {"none: black and white", 1, 1, {}, {{0, 0, 0}, {255, 255, 255}}},
-        {"two alike: black and white",
-         1,
-         1,
-         {9, 9, 9, 9, 9, 9, 255, 255, 255},
-         {{0, 0, 0}, {255, 255, 255}}},
-        {"none: the standard colours",
-         2,
-         1,
-         {},
-         {{0, 0, 0}, {0, 0, 170}, {0, 170, 0}, {0, 170, 170}}},
-        {"none: the standard colours",
-         1,
-         4,
-         {},
-         {{0, 0, 0}, {0, 0, 170}, {0, 170, 0}, {0, 170, 170}}},
-        {"the header's four",
-         1,
-         2,
-         {0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0},
-         {{0, 0, 0}, {255, 0, 0}, {0, 0, 0}}},
-    };
-    const test::TempDir dir;
-    for (const Case& c : cases) {
-        PcxHeader h = LayoutHeader(c.bitsPerPixel, c.planes, 8, 1, 4);
-        h.colorMap = {};
-        std::copy(c.map.begin(), c.map.end(), h.colorMap.begin());
-        const PixelLayout layout = *DecodableLayout(h);
-        DecodeFile(dir.Write("c.pcx", PcxFileBytes(h, {})), h, layout);
-        ASSERT_EQ(Adapter().mode, VideoMode::Graphics320x200);
-        for (size_t i = 0; i < c.shown.size(); ++i) {
-            EXPECT_EQ(ShownColour(Adapter(), static_cast<int>(i)), c.shown[i])
-                << c.what << ": " << i;
-        }
-    }
-}
-
-TEST(FitDisplay, TheSmallestModeThatHoldsThePictureAndShowsItsColours) {
-    struct Case {
-        int bitsPerPixel, planes, width, height;
-        VideoMode mode;
-    };
-    using V = VideoMode;
-    const Case cases[] = {
-        {1, 1, 320, 200, V::Graphics320x200},     {1, 1, 321, 200, V::Graphics640x200},
-        {1, 4, 320, 201, V::Graphics640x350},     {1, 4, 640, 350, V::Graphics640x350},
-        {1, 4, 1, 351, V::Graphics640x480},       {4, 1, 641, 1, V::Graphics640x480},
-        {2, 1, 4000, 4000, V::Graphics640x480},   {8, 1, 320, 200, V::Graphics320x200x256},
-        {8, 1, 320, 201, V::Graphics640x480x256}, {8, 1, 9999, 10, V::Graphics640x480x256},
-        {8, 3, 1, 1, V::Graphics640x480Direct},   {8, 4, 2000, 2000, V::Graphics640x480Direct},
-    };
-    for (const Case& c : cases) {
-        const PcxHeader h = LayoutHeader(c.bitsPerPixel, c.planes, c.width, c.height, 10000);
-        const std::optional<PixelLayout> layout = DecodableLayout(h);
-        ASSERT_TRUE(layout);
-        EXPECT_EQ(FitMode(h, *layout), c.mode)
-            << c.bitsPerPixel << "x" << c.planes << " " << c.width << "x" << c.height;
-        EXPECT_EQ(ChosenMode(h, ModeChoice::Fit), c.mode);
-    }
-}
-
-// Layouts the format does not define, and headers no picture fits, are not
-// decoded: the run falls back to four planes and says so.
-TEST(FitDisplay, WhatCannotBeDecodedAndWhatTheNoteSays) {
-    struct Case {
-        int bitsPerPixel, planes, width, height, bytesPerLine;
-        int16_t vRes;
-        std::string defaultNote, fitNote;
-    };
-    const std::string fit = "; IMGLOOK_MODE=fit shows the picture they hold";
-    const std::string four = "shown as 4 planes of 1 bit";
-    const Case cases[] = {
-        {1, 4, 640, 480, 80, 480, "", ""},
-        {1, 4, 640, 480, 80, 72,
-         "has the vertical resolution 72, which names no display mode; "
-         "IMGLOOK_MODE=fit shows the picture it holds",
-         ""},
-        {8, 1, 320, 200, 320, 350, "holds 8-bit pixels in 1 plane, " + four + fit, ""},
-        {8, 3, 320, 200, 320, 300,
-         "holds 8-bit pixels in 3 planes and has the vertical resolution "
-         "300, which names no display mode" +
-             fit,
-         ""},
-        {3, 1, 320, 200, 120, 350, "holds 3-bit pixels in 1 plane, " + four,
-         "holds 3-bit pixels in 1 plane, a layout the PCX format does not define; " + four},
-        {8, 2, 320, 200, 320, 480, "holds 8-bit pixels in 2 planes, " + four,
-         "holds 8-bit pixels in 2 planes, a layout the PCX format does not define; " + four},
-        {1, 0, 320, 200, 40, 480, "holds 1-bit pixels in 0 planes, " + four,
-         "holds 1-bit pixels in 0 planes, a layout the PCX format does not define; " + four},
-        {8, 1, 320, 200, 319, 480, "holds 8-bit pixels in 1 plane, " + four,
-         "holds 8-bit pixels in 1 plane in scan lines of 319 bytes, too short for its width of "
-         "320 pixels; " +
-             four},
-        {1, 4, 0, 200, 80, 480, "", "holds no pixels between its corners; " + four},
-    };
-    for (const Case& c : cases) {
-        PcxHeader h = LayoutHeader(c.bitsPerPixel, c.planes, c.width, c.height, c.bytesPerLine);
-        h.vRes = c.vRes;
-        const bool decodable = c.fitNote.empty();
-        EXPECT_EQ(DecodableLayout(h).has_value(), decodable) << c.defaultNote;
-        EXPECT_EQ(LayoutNote(h, ModeChoice::Header), c.defaultNote);
-        EXPECT_EQ(LayoutNote(h, ModeChoice::Fit), c.fitNote);
-        EXPECT_EQ(LayoutNote(h, ModeChoice::Mode350), "") << "the user chose the mode";
-        if (!decodable) {
-            const std::optional<VideoMode> mode = ChosenMode(h, ModeChoice::Fit);
-            EXPECT_TRUE(mode == VideoMode::Graphics640x350 || mode == VideoMode::Graphics640x480);
-        }
-    }
-}
-
 }  // namespace
 }  // namespace imglook

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -24,8 +25,13 @@ namespace {
 using test::RgbImage;
 using test::TempDir;
 
-// How the mode fit chose shows a colour byte.
-enum class Shown { Ega, Dac, Direct };
+// How the mode fit chose shows a colour.
+enum class Shown {
+    Ega,     // 640x350: each channel the nearest of 0, 85, 170, 255
+    Rgbi,    // 320x200 and 640x200: the EGA's register read as a CGA colour
+    Dac,     // 6 bits a channel
+    Direct,  // as it is
+};
 
 uint8_t ShownChannel(Shown shown, uint8_t c) {
     switch (shown) {
@@ -33,10 +39,30 @@ uint8_t ShownChannel(Shown shown, uint8_t c) {
             return static_cast<uint8_t>((c + 42) / 85 * 85);  // the nearest of 0, 85, 170, 255
         case Shown::Dac:
             return static_cast<uint8_t>(((c >> 2) * 255 + 31) / 63);
+        case Shown::Rgbi:
         case Shown::Direct:
             break;
     }
     return c;
+}
+
+// The colour of red, green and blue bytes in the mode: in the 200-line modes
+// each channel's level (0 to 3) gives its 2/3 bit to the CGA's red, green
+// and blue and the green's 1/3 bit to its intensity; the CGA shows each on
+// bit as 170 plus 85 with the intensity, and dark yellow as brown.
+std::array<uint8_t, 3> ShownPixel(Shown shown, const uint8_t* rgb) {
+    if (shown != Shown::Rgbi) {
+        return {ShownChannel(shown, rgb[0]), ShownChannel(shown, rgb[1]),
+                ShownChannel(shown, rgb[2])};
+    }
+    const auto level = [](uint8_t c) { return (c + 42) / 85; };
+    const int intensity = level(rgb[1]) & 1;
+    std::array<uint8_t, 3> out{};
+    for (size_t k = 0; k < 3; ++k) {
+        out[k] = static_cast<uint8_t>((level(rgb[k]) >> 1) * 170 + intensity * 85);
+    }
+    if (out == std::array<uint8_t, 3>{170, 170, 0}) out[1] = 85;
+    return out;
 }
 
 // A binary PPM (P6, maxval 255) as netpbm and Pillow write it; empty when the
@@ -136,39 +162,55 @@ std::vector<Case> Cases() {
                "-colours.pcx' out.pcx";
     };
     return {
-        {"ppmtopcx 2 colours", 2, 320, 200, ppmtopcx, 1, 1, 320, 200, Shown::Ega, kNetpbm},
-        {"ppmtopcx 4 colours", 4, 640, 200, ppmtopcx, 1, 2, 640, 200, Shown::Ega, kNetpbm},
-        {"ppmtopcx 8 colours", 8, 641, 350, ppmtopcx, 1, 3, 640, 480, Shown::Dac, kNetpbm},
+        {"ppmtopcx 2 colours", 2, 320, 200, ppmtopcx, 1, 1, 320, 200, Shown::Rgbi, kNetpbm},
+        {"ppmtopcx 4 colours", 4, 640, 200, ppmtopcx, 1, 2, 640, 200, Shown::Rgbi, kNetpbm},
+        {"ppmtopcx 8 colours", 8, 641, 350, ppmtopcx, 1, 3, 800, 600, Shown::Dac, kNetpbm},
         {"ppmtopcx 8 colours", 8, 600, 300, ppmtopcx, 1, 3, 640, 350, Shown::Ega, kNetpbm},
         {"ppmtopcx -planes=4", 16, 640, 480, netpbm("-planes=4"), 1, 4, 640, 480, Shown::Dac,
          kNetpbm},
-        {"ppmtopcx -planes=4", 5, 317, 199, netpbm("-planes=4"), 1, 4, 320, 200, Shown::Ega,
+        {"ppmtopcx -planes=4", 5, 317, 199, netpbm("-planes=4"), 1, 4, 320, 200, Shown::Rgbi,
          kNetpbm},
-        {"ppmtopcx -packed 2 colours", 2, 77, 33, netpbm("-packed"), 1, 1, 320, 200, Shown::Ega,
+        {"ppmtopcx -planes=4", 16, 640, 400, netpbm("-planes=4"), 1, 4, 640, 400, Shown::Dac,
          kNetpbm},
-        {"ppmtopcx -packed 4 colours", 4, 333, 111, netpbm("-packed"), 2, 1, 640, 200, Shown::Ega,
+        {"ppmtopcx -planes=4", 16, 1024, 768, netpbm("-planes=4"), 1, 4, 1024, 768, Shown::Dac,
          kNetpbm},
-        {"ppmtopcx -packed 16 colours", 16, 800, 600, netpbm("-packed"), 4, 1, 640, 480, Shown::Dac,
+        {"ppmtopcx -planes=4", 16, 1100, 800, netpbm("-planes=4"), 1, 4, 1280, 1024, Shown::Dac,
+         kNetpbm},
+        {"ppmtopcx -packed 2 colours", 2, 77, 33, netpbm("-packed"), 1, 1, 320, 200, Shown::Rgbi,
+         kNetpbm},
+        {"ppmtopcx -packed 4 colours", 4, 333, 111, netpbm("-packed"), 2, 1, 640, 200, Shown::Rgbi,
+         kNetpbm},
+        {"ppmtopcx -packed 4 colours", 4, 300, 190, netpbm("-packed"), 2, 1, 320, 200, Shown::Rgbi,
+         kNetpbm},
+        {"ppmtopcx -packed 16 colours", 16, 800, 600, netpbm("-packed"), 4, 1, 800, 600, Shown::Dac,
          kNetpbm},
         {"ppmtopcx -packed 16 colours", 16, 321, 201, netpbm("-packed"), 4, 1, 640, 350, Shown::Ega,
          kNetpbm},
         {"ppmtopcx -8bit", 200, 320, 200, netpbm("-8bit"), 8, 1, 320, 200, Shown::Dac, kNetpbm},
         {"ppmtopcx -8bit", 16, 639, 401, netpbm("-8bit"), 8, 1, 640, 480, Shown::Dac, kNetpbm},
-        {"ppmtopcx -8bit", 255, 1000, 700, netpbm("-8bit"), 8, 1, 640, 480, Shown::Dac, kNetpbm},
+        {"ppmtopcx -8bit", 100, 640, 400, netpbm("-8bit"), 8, 1, 640, 400, Shown::Dac, kNetpbm},
+        {"ppmtopcx -8bit", 255, 1000, 700, netpbm("-8bit"), 8, 1, 1024, 768, Shown::Dac, kNetpbm},
         {"ppmtopcx -24bit", 0, 640, 480, netpbm("-24bit"), 8, 3, 640, 480, Shown::Direct, kNetpbm},
         {"ppmtopcx -24bit", 0, 123, 45, netpbm("-24bit"), 8, 3, 640, 480, Shown::Direct, kNetpbm},
-        {"Pillow 1-bit", 2, 320, 200, Pillow(".convert('1')"), 1, 1, 320, 200, Shown::Ega,
+        {"ppmtopcx -24bit", 0, 1280, 1024, netpbm("-24bit"), 8, 3, 1280, 1024, Shown::Direct,
+         kNetpbm},
+        {"Pillow 1-bit", 2, 320, 200, Pillow(".convert('1')"), 1, 1, 320, 200, Shown::Rgbi,
          kPillowDecode},
-        {"Pillow 1-bit", 2, 99, 77, Pillow(".convert('1')"), 1, 1, 320, 200, Shown::Ega, kNetpbm},
+        {"Pillow 1-bit", 2, 99, 77, Pillow(".convert('1')"), 1, 1, 320, 200, Shown::Rgbi, kNetpbm},
         {"Pillow grey", 0, 320, 200, Pillow(".convert('L')"), 8, 1, 320, 200, Shown::Dac,
          kPillowDecode},
         {"Pillow 256 colours", 0, 320, 200, Pillow(".quantize(256)"), 8, 1, 320, 200, Shown::Dac,
          kPillowDecode},
+        {"Pillow 256 colours", 0, 800, 600, Pillow(".quantize(256)"), 8, 1, 800, 600, Shown::Dac,
+         kPillowDecode},
         {"Pillow 16 colours", 16, 640, 480, Pillow(".quantize(16)"), 8, 1, 640, 480, Shown::Dac,
          kNetpbm},
         {"Pillow RGB", 0, 301, 157, Pillow(""), 8, 3, 640, 480, Shown::Direct, kPillowDecode},
-        {"Pillow RGB", 0, 700, 500, Pillow(""), 8, 3, 640, 480, Shown::Direct, kNetpbm},
+        {"Pillow RGB", 0, 700, 500, Pillow(""), 8, 3, 800, 600, Shown::Direct, kNetpbm},
+        {"Pillow RGB", 0, 1300, 1030, Pillow(""), 8, 3, 1280, 1024, Shown::Direct, kPillowDecode},
         {"ImageMagick RGB", 0, 320, 200, "convert in.ppm PCX:out.pcx", 8, 3, 640, 480,
+         Shown::Direct, kNetpbm},
+        {"ImageMagick RGB", 0, 1024, 768, "convert in.ppm PCX:out.pcx", 8, 3, 1024, 768,
          Shown::Direct, kNetpbm},
         {"ImageMagick RGB and alpha", 0, 250, 120,
          "convert in.ppm -alpha set -channel A -evaluate set 50% PCX:out.pcx", 8, 4, 640, 480,
@@ -177,12 +219,14 @@ std::vector<Case> Cases() {
          200, Shown::Dac, kPillowDecode},
         {"ImageMagick 256 colours", 0, 640, 480, "convert in.ppm -colors 256 PCX:out.pcx", 8, 1,
          640, 480, Shown::Dac, kNetpbm},
+        {"ImageMagick 256 colours", 0, 1280, 1024, "convert in.ppm -colors 256 PCX:out.pcx", 8, 1,
+         1280, 1024, Shown::Dac, kNetpbm},
         // GIMP 2.10's exports of a 157x97 plasma made indexed (fixtures/):
         // up to 16 colours as 4 bits packed, 2 as 1 bit, 256 as 8 bits, each
         // with a vertical resolution of 300 dots per inch.
-        {"GIMP 16 colours", 0, 157, 97, gimp("16"), 4, 1, 320, 200, Shown::Ega, kNetpbm},
-        {"GIMP 4 colours", 0, 157, 97, gimp("4"), 4, 1, 320, 200, Shown::Ega, kNetpbm},
-        {"GIMP 2 colours", 0, 157, 97, gimp("2"), 1, 1, 320, 200, Shown::Ega, kNetpbm},
+        {"GIMP 16 colours", 0, 157, 97, gimp("16"), 4, 1, 320, 200, Shown::Rgbi, kNetpbm},
+        {"GIMP 4 colours", 0, 157, 97, gimp("4"), 4, 1, 320, 200, Shown::Rgbi, kNetpbm},
+        {"GIMP 2 colours", 0, 157, 97, gimp("2"), 1, 1, 320, 200, Shown::Rgbi, kNetpbm},
         {"GIMP 256 colours", 0, 157, 97, gimp("256"), 8, 1, 320, 200, Shown::Dac, kPillowDecode},
     };
 }
@@ -221,7 +265,9 @@ TEST(FitFiles, EachEncodersLayoutShowsWhatAnIndependentDecoderReads) {
         const test::PngFormat format = test::ReadPngFormat(dir.Join("snap.png"));
         EXPECT_EQ(format.colorType, c.shown == Shown::Direct ? 2 : 3) << "RGB, else indexed";
         if (c.shown != Shown::Direct) {
-            EXPECT_EQ(format.bitDepth, c.bitsPerPixel == 8 ? 8 : 4);
+            // 640x400 and 1280x1024 have no mode of 16 colours.
+            const bool only256 = c.modeHeight == 400 || c.modeHeight == 1024;
+            EXPECT_EQ(format.bitDepth, c.bitsPerPixel == 8 || only256 ? 8 : 4);
         }
 
         // The picture from the screen's top-left corner, cut at its edges.
@@ -232,11 +278,11 @@ TEST(FitFiles, EachEncodersLayoutShowsWhatAnIndependentDecoderReads) {
                 const size_t at = 3 * (static_cast<size_t>(y * c.width) + static_cast<size_t>(x));
                 const size_t got =
                     3 * (static_cast<size_t>(y * c.modeWidth) + static_cast<size_t>(x));
+                const std::array<uint8_t, 3> want = ShownPixel(c.shown, &expected.rgb[at]);
                 for (size_t k = 0; k < 3; ++k) {
-                    const uint8_t want = ShownChannel(c.shown, expected.rgb[at + k]);
-                    if (shown.rgb[got + k] != want && ++mismatches <= 3) {
+                    if (shown.rgb[got + k] != want[k] && ++mismatches <= 3) {
                         ADD_FAILURE() << "pixel " << x << "," << y << " channel " << k << ": "
-                                      << int{shown.rgb[got + k]} << ", not " << int{want};
+                                      << int{shown.rgb[got + k]} << ", not " << int{want[k]};
                     }
                 }
             }

@@ -8,12 +8,28 @@
 namespace imglook {
 namespace {
 
+// The CGA colour that a register read as red, green, blue and intensity shows.
+Rgb RgbiColour(uint8_t value) {
+    const int number = (value & 7) | (value >> 4 & 1) << 3;
+    const std::array<uint8_t, 3>& c = kCgaColours[static_cast<size_t>(number)];
+    return {c[0], c[1], c[2]};
+}
+
 void LoadDefaultPalette(DisplayAdapter& a) {
+    const VideoModeFacts& m = ModeFacts(a.mode);
     a.dac = {};
-    if (!ModeFacts(a.mode).usesDac) {
-        a.paletteRegisters = kDefaultPalette;
+    a.paletteRegisters = kDefaultPalette;
+    if (m.shown == ModeColours::Rgbi) {
+        a.paletteRegisters = kRgbiDefaultPalette;
+        if (m.colours == 4)
+            std::copy(kCga4DefaultPalette.begin(), kCga4DefaultPalette.end(),
+                      a.paletteRegisters.begin());
+        if (m.colours == 2)
+            std::copy(kCga2DefaultPalette.begin(), kCga2DefaultPalette.end(),
+                      a.paletteRegisters.begin());
         return;
     }
+    if (!UsesDac(m)) return;
     for (size_t i = 0; i < 16; ++i) {
         a.paletteRegisters[i] = static_cast<uint8_t>(i);
         a.dac[i] = RgbrgbLevels(kDefaultPalette[i], 21);  // 6-bit levels 0, 21, 42, 63
@@ -31,7 +47,7 @@ size_t MemorySize(const VideoModeFacts& m) {
         case VideoMemory::None:
             return 0;
         case VideoMemory::Planes:
-            return static_cast<size_t>(kPlaneCount) * kPlaneSize;
+            return static_cast<size_t>(kPlaneCount) * static_cast<size_t>(PlaneBytes(m));
         case VideoMemory::Bytes:
             return pixels;
         case VideoMemory::Rgb:
@@ -60,7 +76,9 @@ size_t PlaneLineStart(const DisplayAdapter& a, int y) {
 // Stores count bytes into plane p from offset on; the last byte's low bits
 // past `pixels` keep what they held.
 void StorePlaneBytes(DisplayAdapter& a, int p, size_t offset, const uint8_t* bytes, size_t pixels) {
-    uint8_t* target = a.memory.data() + static_cast<size_t>(p) * kPlaneSize + offset;
+    uint8_t* target = a.memory.data() +
+                      static_cast<size_t>(p) * static_cast<size_t>(PlaneBytes(ModeFacts(a.mode))) +
+                      offset;
     std::memcpy(target, bytes, pixels / 8);
     if (pixels % 8 == 0) return;
     const auto keep = static_cast<uint8_t>((1u << (8 - pixels % 8)) - 1);
@@ -112,13 +130,15 @@ std::vector<uint8_t> PlanarScreen(const DisplayAdapter& a) {
     std::vector<uint8_t> pixels(static_cast<size_t>(facts.width * facts.height));
     if (a.memory.empty()) return pixels;
     const uint8_t* m = a.memory.data();
-    PlanarIndexes(m, m + kPlaneSize, m + 2 * kPlaneSize, m + 3 * kPlaneSize,
-                  facts.width * facts.height / 8, pixels.data());
+    const size_t plane = static_cast<size_t>(PlaneBytes(facts));
+    PlanarIndexes(m, m + plane, m + 2 * plane, m + 3 * plane, facts.width * facts.height / 8,
+                  pixels.data());
     return pixels;
 }
 
 uint8_t* Plane(DisplayAdapter& a, int p) {
-    return a.memory.data() + p * kPlaneSize;
+    return a.memory.data() +
+           static_cast<size_t>(p) * static_cast<size_t>(PlaneBytes(ModeFacts(a.mode)));
 }
 
 // Copies bytes into one plane at offset, wrapping at 64 KiB.
@@ -183,11 +203,8 @@ bool TakeScreenChanged() {
 
 bool PaletteFits(VideoMode mode, std::span<const int32_t> values) {
     const VideoModeFacts& m = ModeFacts(mode);
-    const size_t indexes = m.memory == VideoMemory::Planes  ? 16
-                           : m.memory == VideoMemory::Bytes ? kDacSize
-                                                            : 0;
-    if (values.size() > indexes) return false;
-    const bool dac = m.usesDac;
+    if (values.size() > static_cast<size_t>(PaletteIndexes(m))) return false;
+    const bool dac = UsesDac(m);
     return std::all_of(values.begin(), values.end(), [dac](int32_t v) {
         return dac ? (v & ~0x3F3F3F) == 0 : v >= 0 && v <= 0x3F;
     });
@@ -195,7 +212,7 @@ bool PaletteFits(VideoMode mode, std::span<const int32_t> values) {
 
 void LoadPalette(std::span<const int32_t> values, CallSite site) {
     DisplayAdapter& a = Adapter();
-    const bool dac = ModeFacts(a.mode).usesDac;
+    const bool dac = UsesDac(ModeFacts(a.mode));
     if (!ModeFacts(a.mode).graphics || !PaletteFits(a.mode, values)) {
         RaiseFailure(FailureCode::IllegalFunctionCall, site);
     }
@@ -281,19 +298,38 @@ uint8_t* SinglePlaneTarget() {
     return nullptr;
 }
 
-Rgb ShownColour(const DisplayAdapter& a, int index) {
-    const uint8_t reg = a.paletteRegisters[static_cast<size_t>(index & 15)];
-    if (ModeFacts(a.mode).usesDac) {
-        // In the 256-colour modes the index goes to the DAC as it is.
-        const size_t entry = ModeFacts(a.mode).memory == VideoMemory::Bytes
-                                 ? static_cast<size_t>(index & (kDacSize - 1))
-                                 : static_cast<size_t>(reg & 15);
-        const std::array<uint8_t, 3>& levels = a.dac[entry];
-        const auto scale = [](uint8_t d) { return static_cast<uint8_t>((d * 255 + 31) / 63); };
-        return {scale(levels[0]), scale(levels[1]), scale(levels[2])};
-    }
-    const std::array<uint8_t, 3> levels = RgbrgbLevels(reg, 85);  // 8-bit levels 0 to 255
+namespace {
+
+Rgb RegisterColour(ModeColours shown, uint8_t value) {
+    if (shown == ModeColours::Rgbi) return RgbiColour(value);
+    const std::array<uint8_t, 3> levels = RgbrgbLevels(value, 85);  // 8-bit levels 0 to 255
     return {levels[0], levels[1], levels[2]};
+}
+
+Rgb DacColour(int32_t value) {
+    const auto scale = [](int32_t d) { return ((d & 0x3F) * 255 + 31) / 63; };
+    return {static_cast<uint8_t>(scale(value)), static_cast<uint8_t>(scale(value >> 8)),
+            static_cast<uint8_t>(scale(value >> 16))};
+}
+
+}  // namespace
+
+Rgb PaletteValueColour(VideoMode mode, int32_t value) {
+    const VideoModeFacts& m = ModeFacts(mode);
+    if (UsesDac(m)) return DacColour(value);
+    return RegisterColour(m.shown, static_cast<uint8_t>(value & 0x3F));
+}
+
+Rgb ShownColour(const DisplayAdapter& a, int index) {
+    const VideoModeFacts& m = ModeFacts(a.mode);
+    const uint8_t reg = a.paletteRegisters[static_cast<size_t>(index & 15)];
+    if (!UsesDac(m)) return RegisterColour(m.shown, reg);
+    // In the 256-colour modes the index goes to the DAC as it is.
+    const size_t entry = m.shown == ModeColours::DacIndex
+                             ? static_cast<size_t>(index & (kDacSize - 1))
+                             : static_cast<size_t>(reg & 15);
+    const std::array<uint8_t, 3>& d = a.dac[entry];
+    return DacColour(d[0] | d[1] << 8 | d[2] << 16);
 }
 
 std::vector<uint8_t> IndexedScreen(const DisplayAdapter& a) {

@@ -1,6 +1,7 @@
-// The EGA/VGA/SVGA display adapter, emulated in memory: four planes of 64 KiB
-// (or, in the 256-colour and direct-colour modes, a byte or three a pixel),
-// the map mask, 16 palette registers, the 256 DAC registers and the mode.
+// The CGA/EGA/VGA/SVGA display adapter, emulated in memory: four planes of 64
+// KiB or more (or, in the CGA, 256-colour and direct-colour modes, a byte or
+// three a pixel), the map mask, 16 palette registers, the 256 DAC registers
+// and the mode.
 #pragma once
 
 #include <array>
@@ -70,6 +71,10 @@ void WritePlaneRow(int y, int plane, std::span<const uint8_t> bytes, int pixels)
 // stores in bulk (a store at offset o is a WriteVideoByte at o); null when the
 // mask enables none or several.
 uint8_t* SinglePlaneTarget();
+
+// The colour that a palette value shows in the mode: a register's value, or a
+// DAC value in the modes that have one.
+Rgb PaletteValueColour(VideoMode mode, int32_t value);
 
 // The colour that index i shows in the adapter's mode.
 Rgb ShownColour(const DisplayAdapter& adapter, int index);

@@ -25,6 +25,14 @@ void KeepImageHeader(const PcxHeader& header) {
     Facts().header = header;
 }
 
+const PcxPage& PageOfRun() {
+    return Facts().page;
+}
+
+void KeepPage(const PcxPage& page) {
+    Facts().page = page;
+}
+
 ModeChoice ModeChoiceOfRun() {
     return Facts().modeChoice;
 }

@@ -6,12 +6,14 @@
 
 #include "pcx/pcx_header.h"
 #include "platform/machine/mode_choice.h"
+#include "platform/machine/run_facts.h"
 
 namespace imglook {
 
 struct RunFacts {
     std::string commandLine;  // the command tail, as the process received it
     PcxHeader header;
+    PcxPage page;
     ModeChoice modeChoice = ModeChoice::Header;  // IMGLOOK_MODE
 };
 
