@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -156,6 +157,43 @@ void BM_FitDecodeDitheredPhoto(benchmark::State& state) {
                WriteTemp("fitphoto", PcxFileBytes(StandardHeader(480), data)), true);
 }
 BENCHMARK(BM_FitDecodeDitheredPhoto)->Unit(benchmark::kMicrosecond);
+
+// Each mode that fit adds, from its picture's layout: a dithered picture of
+// the mode's size (the CGA's with the CGA's palette information in the
+// header); per pixel the cost of the decoder and the adapter's stores.
+struct FitModeCase {
+    const char* label;
+    int bitsPerPixel, planes, width, height;
+    bool cga;
+};
+
+constexpr FitModeCase kFitModes[] = {
+    {"CGA 320x200x4", 2, 1, 320, 200, true},        {"CGA 640x200x2", 1, 1, 640, 200, true},
+    {"640x400x256", 8, 1, 640, 400, false},         {"800x600x16 planar", 1, 4, 800, 600, false},
+    {"800x600x256", 8, 1, 800, 600, false},         {"800x600 direct", 8, 3, 800, 600, false},
+    {"1024x768x16 planar", 1, 4, 1024, 768, false}, {"1024x768x256", 8, 1, 1024, 768, false},
+    {"1024x768 direct", 8, 3, 1024, 768, false},    {"1280x1024x256", 8, 1, 1280, 1024, false},
+    {"1280x1024 direct", 8, 3, 1280, 1024, false},
+};
+
+void BM_FitDecodeMode(benchmark::State& state) {
+    const FitModeCase& c = kFitModes[state.range(0)];
+    state.SetLabel(c.label);
+    PcxHeader h = FitHeader(c.bitsPerPixel, c.planes, c.width, c.height);
+    if (c.cga) {
+        h.colorMap = {};
+        h.colorMap[0] = 0x10;  // blue behind palette 1, bright
+        h.colorMap[3] = 0x60;
+    }
+    const int partLength = (c.width * c.bitsPerPixel + 7) / 8;
+    const auto data = DitheredData(c.height, c.planes, partLength);
+    DecodeLoop(state, h, WriteTemp("fitmode", PcxFileBytes(h, data)), true);
+    state.counters["pixels"] = static_cast<double>(c.width) * c.height;
+    state.counters["ns_per_pixel"] = benchmark::Counter(
+        static_cast<double>(c.width) * c.height,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FitDecodeMode)->DenseRange(0, std::size(kFitModes) - 1)->Unit(benchmark::kMicrosecond);
 
 // A whole run with no terminal: report, key, display, key, end.
 void BM_HeadlessRunHostile(benchmark::State& state) {

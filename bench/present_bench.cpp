@@ -133,5 +133,32 @@ void BM_PlanesToIndexedPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_PlanesToIndexedPicture)->Unit(benchmark::kMillisecond);
 
+// The screen of each larger mode read out as the picture every form starts
+// from: the planes' indexes, the bytes, or red, green and blue.
+void BM_ModeScreenReadout(benchmark::State& state) {
+    constexpr VideoMode kModes[] = {
+        VideoMode::Graphics800x600, VideoMode::Graphics1024x768, VideoMode::Graphics1024x768x256,
+        VideoMode::Graphics1280x1024x256, VideoMode::Graphics1280x1024Direct};
+    const VideoMode mode = kModes[state.range(0)];
+    const VideoModeFacts& m = ModeFacts(mode);
+    state.SetLabel(std::to_string(m.width) + "x" + std::to_string(m.height) +
+                   (m.memory == VideoMemory::Rgb ? " direct" : ""));
+    ResetProgram();
+    std::string out;
+    RunOutputs().redirect.capture = &out;
+    SetVideoMode(mode);
+    const std::vector<uint8_t> line(3 * static_cast<size_t>(m.width), 0xA5);
+    for (int y = 0; y < m.height; ++y) WritePixelRow(y, line);
+    for (auto _ : state) {
+        std::vector<uint8_t> pixels =
+            m.memory == VideoMemory::Rgb ? DirectScreen(Adapter()) : IndexedScreen(Adapter());
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.counters["ns_per_pixel"] = benchmark::Counter(
+        static_cast<double>(m.width) * m.height,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ModeScreenReadout)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace imglook

@@ -402,7 +402,31 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     Picture::Card,
                     0,
-                    8}),
+                    8},
+        // The CGA's 320x200 in 4 colours, from the header's palette information.
+        TerminalRow{"xterm_vt340_fit_cga_320x200x4",
+                    "xterm",
+                    kXtermVt340,
+                    80,
+                    24,
+                    Shown::Pixels,
+                    {"IMGLOOK_MODE=fit"},
+                    0,
+                    1,
+                    true,
+                    Picture::Cga},
+        // The VESA mode 800x600 in 256 colours, scaled down to the terminal.
+        TerminalRow{"xterm_vt340_fit_800x600x256",
+                    "xterm",
+                    kXtermVt340,
+                    80,
+                    24,
+                    Shown::Pixels,
+                    {"IMGLOOK_MODE=fit"},
+                    0,
+                    1,
+                    true,
+                    Picture::Svga800x600}),
     [](const testing::TestParamInfo<TerminalRow>& row) { return std::string(row.param.name); });
 
 const std::vector<std::string> kSoftwareGl = {"LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=softpipe"};

@@ -123,6 +123,30 @@ bool InFrame(int x, int y, int width, int height) {
     return x < fx || y < fy || x >= width - fx || y >= height - fy;
 }
 
+// 2 bits a pixel with the CGA's palette information: blue behind palette 1
+// at high intensity, so that index 2 is the frame's bright magenta.
+std::vector<uint8_t> FramedCgaFile() {
+    PcxHeader h = StandardHeader(200);
+    h.bitsPerPixel = 2;
+    h.colorPlanes = 1;
+    h.xMax = 319;
+    h.bytesPerLine = 80;
+    h.colorMap = {};
+    h.colorMap[0] = 0x10;
+    h.colorMap[3] = 0x60;
+    std::vector<uint8_t> data;
+    std::vector<uint8_t> line(80);
+    for (int y = 0; y < 200; ++y) {
+        std::fill(line.begin(), line.end(), uint8_t{0});
+        for (int x = 0; x < 320; ++x) {
+            const int index = InFrame(x, y, 320, 200) ? 2 : (x / 20 + y / 12 * 3) % 4;
+            line[static_cast<size_t>(x / 4)] |= static_cast<uint8_t>(index << (6 - 2 * (x % 4)));
+        }
+        EncodeBytes(data, line);
+    }
+    return PcxFileBytes(h, data);
+}
+
 std::vector<uint8_t> FramedFitFile(int planes, int width, int height) {
     PcxHeader h = StandardHeader(480);
     h.bitsPerPixel = 8;
@@ -178,12 +202,26 @@ std::vector<uint8_t> FramedFile(Picture picture) {
             return FramedFitFile(1, 320, 200);
         case Picture::Direct:
             return FramedFitFile(3, 640, 480);
+        case Picture::Svga800x600:
+            return FramedFitFile(1, 800, 600);
+        case Picture::Cga:
+            return FramedCgaFile();
     }
     return {};
 }
 
 int ModeWidth(Picture picture) {
-    return picture == Picture::Colours256 ? 320 : 640;
+    switch (picture) {
+        case Picture::Colours256:
+        case Picture::Cga:
+            return 320;
+        case Picture::Svga800x600:
+            return 800;
+        case Picture::Card:
+        case Picture::Direct:
+            break;
+    }
+    return 640;
 }
 
 Judgement Judge(const RgbImage& shot, const RgbImage& snap, const Rect& window, double cellWidth,

@@ -82,10 +82,12 @@ IndexedPicture FramedCard();
 
 // The pictures a run shows: the framed card as a 16-colour planar file, or,
 // for IMGLOOK_MODE=fit, a framed 320x200 picture of 256 colours (blocks of
-// 20x12 pixels, one a colour) or a framed 640x480 one in 24-bit colour (blocks
-// of one colour and smooth shades). The frame is 16/640 of the width and
-// 16/480 of the height wide, bright magenta in each.
-enum class Picture { Card, Colours256, Direct };
+// 20x12 pixels, one a colour), a framed 640x480 one in 24-bit colour (blocks
+// of one colour and smooth shades), a framed 800x600 one of 256 colours, or a
+// framed 320x200 CGA file of 4 colours (the CGA's palette 1, bright, on blue,
+// in blocks of 20x12). The frame is 16/640 of the width and 16/480 of the
+// height wide, bright magenta in each.
+enum class Picture { Card, Colours256, Direct, Svga800x600, Cga };
 
 std::vector<uint8_t> FramedFile(Picture picture);
 
