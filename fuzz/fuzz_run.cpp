@@ -20,7 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             : imglook::ModeChoice::Header;
     const int status = imglook::fuzz::RunHeadless(" " + path, "ab", choice);
     // A readable file never fails: it is shown, or refused as no PCX file or
-    // one the mode cannot show.
-    if (status != 0 && status != 2 && status != 3) std::abort();
+    // one the mode cannot show; but a DCX file whose table names no page ends
+    // with "Bad record number" (1).
+    const bool dcx =
+        size >= 4 && data[0] == 0xB1 && data[1] == 0x68 && data[2] == 0xDE && data[3] == 0x3A;
+    if (status != 0 && status != 2 && status != 3 && !(dcx && status == 1)) std::abort();
     return 0;
 }

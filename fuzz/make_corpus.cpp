@@ -3,6 +3,7 @@
 // sequences, and names of every kind.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -102,6 +103,35 @@ int main(int argc, char** argv) {
     Put(run, Fit(3, 1, 8, 2, 3, {0x12}));                    // a layout the format lacks
     Put(run, Fit(8, 2, 8, 2, 8, {0x12}));
     Put(run, Fit(8, 1, 8, 2, 7, {0x12}));  // lines too short for the width
+    // The CGA's palette information, a file without palette information, and
+    // the VESA modes' sizes.
+    std::vector<uint8_t> cga = Fit(2, 1, 9, 3, 4, {0x1B, 0xE4, 0xC3, 0x55});
+    cga[16] = 0x10;
+    cga[19] = 0x60;
+    std::fill(cga.begin() + 17, cga.begin() + 19, uint8_t{0});
+    std::fill(cga.begin() + 20, cga.begin() + 28, uint8_t{0});
+    Put(run, cga);
+    std::vector<uint8_t> noPalette = Fit(1, 4, 5, 2, 2, {0xF0, 0x0F, 0xC2, 0x33});
+    noPalette[1] = 3;
+    Put(run, noPalette);
+    Put(run, Fit(1, 4, 801, 2, 101, {0xC9, 0x81}));
+    Put(run, Fit(8, 3, 1100, 1, 1100, {0xFF, 0x12}));
+    // A DCX file of two pages behind its table, the second offset past the end
+    // of an early cut copy.
+    std::vector<uint8_t> dcx(256, 0);
+    const std::vector<uint8_t> page = Fit(1, 1, 8, 2, 2, {0x81, 0x7E, 0xC3});
+    const auto put32 = [&](size_t at, uint32_t v) {
+        for (size_t k = 0; k < 4; ++k) dcx[at + k] = static_cast<uint8_t>(v >> (8 * k));
+    };
+    put32(0, 0x3ADE68B1);
+    put32(4, 256);
+    put32(8, static_cast<uint32_t>(256 + page.size()));
+    dcx[127] = 3;  // fit
+    dcx.insert(dcx.end(), page.begin(), page.end());
+    dcx.insert(dcx.end(), page.begin(), page.end());
+    Put(run, dcx);
+    dcx.resize(256 + page.size() + 40);
+    Put(run, dcx);
 
     for (const std::string& k :
          {std::string("a"), std::string("\x1b[A\x1b[B\x1b[24~"), std::string("\x1bOP\x1b[[A"),

@@ -20,7 +20,8 @@
 namespace imglook {
 namespace {
 
-// The file position (counted from 1) of the first byte behind the header.
+// The file position (counted from 1) of the first byte behind the header,
+// from the page's start in a DCX file.
 constexpr int32_t kImageDataPosition = kHeaderSize + 1;
 
 }  // namespace
@@ -41,7 +42,7 @@ void ShowImage() {
         EndRefused(RunOutcome::CannotDisplay, kCannotDisplay);
     }
     // The first byte behind the header (of the page shown, in a DCX file).
-    SeekFile(static_cast<int32_t>(PageOfRun().start + 129), CallSite::ShowSeek);
+    SeekFile(static_cast<int32_t>(PageOfRun().start + kImageDataPosition), CallSite::ShowSeek);
     if (layout) {
         DecodeFitImage(header, *layout);
     } else {
