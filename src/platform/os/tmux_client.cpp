@@ -2,13 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+
+#include "platform/os/child_end.h"
 
 extern char** environ;
 
@@ -36,20 +37,18 @@ bool SpawnTmux(int output, pid_t& pid) {
 }
 
 // What tmux writes, read until it closes its output (ended), kMostAnswer
-// bytes have come or kAnswerCapMs have passed.
+// bytes have come or the deadline has passed.
 struct Answer {
     std::string text;
     bool ended = false;  // tmux closed its output: it is done
 };
 
-Answer ReadAnswer(int input) {
+Answer ReadAnswer(int input, WaitClock::time_point deadline) {
     Answer answer;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerCapMs);
     while (answer.text.size() < kMostAnswer) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - WaitClock::now())
+                .count();
         if (left <= 0) break;
         pollfd fd{input, POLLIN, 0};
         const int ready = poll(&fd, 1, static_cast<int>(left));
@@ -67,14 +66,14 @@ Answer ReadAnswer(int input) {
     return answer;
 }
 
-// Reaps tmux, first ending it when it has not finished: whether it finished
-// by itself with status 0.
-bool FinishedWell(pid_t pid, bool ended) {
-    if (!ended) kill(pid, SIGKILL);
+// Reaps tmux, waiting for its end up to the deadline once it has closed its
+// output, and ending it when it has not finished by then (at once while its
+// output is open): whether it finished by itself with status 0. Its answer,
+// if any, is not taken otherwise.
+bool FinishedWell(pid_t pid, bool ended, WaitClock::time_point deadline) {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool exited = ChildEndedBy(pid, ended ? deadline : WaitClock::now(), status);
+    return ended && exited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -85,12 +84,11 @@ std::string TmuxClientFeatures() {
     pid_t pid = -1;
     const bool spawned = SpawnTmux(out[1], pid);
     close(out[1]);
+    const auto deadline = WaitClock::now() + std::chrono::milliseconds(kAnswerCapMs);
     Answer answer;
-    if (spawned) answer = ReadAnswer(out[0]);
+    if (spawned) answer = ReadAnswer(out[0], deadline);
     close(out[0]);
-    // A tmux that has not finished within the cap is ended: its answer, if
-    // any, is not taken.
-    if (!spawned || !FinishedWell(pid, answer.ended)) return {};
+    if (!spawned || !FinishedWell(pid, answer.ended, deadline)) return {};
     std::string& text = answer.text;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;

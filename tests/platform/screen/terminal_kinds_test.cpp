@@ -2,6 +2,7 @@
 // the terminals that take less than most: the Linux console, a dumb terminal,
 // and a terminal in an 8-bit locale, each judged by the bytes it is sent.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -172,6 +173,12 @@ TEST(TmuxClient, SymbolsInTrueColourWhereTheClientHasIt) {
              Case{"tmux 3.1, which knows no such format", "echo", "\x1b[48;5;"},
              Case{"no server", "echo no server running >&2; exit 1", "\x1b[48;5;"},
              Case{"a server that never answers", "exec sleep 5", "\x1b[48;5;"},
+             // A tmux that closes its output and goes on, or stops itself, is
+             // not waited for past the query's bound: ended and reaped.
+             Case{"a client that closes its output and goes on",
+                  "echo $$ >tmux.pid; exec >&-; exec sleep 30", "\x1b[48;5;"},
+             Case{"a client that closes its output and stops itself",
+                  "echo $$ >tmux.pid; exec >&-; kill -STOP $$", "\x1b[48;5;"},
              Case{"no tmux found", "", "\x1b[48;5;"},
          }) {
         std::filesystem::remove_all(dir.Join("bin"));
@@ -186,10 +193,20 @@ TEST(TmuxClient, SymbolsInTrueColourWhereTheClientHasIt) {
         o.workingDir = dir.path();
         o.extraEnv = {"TERM=tmux-256color", "TMUX=/tmp/none,1,0", "LC_ALL=C.UTF-8",
                       "PATH=" + dir.Join("bin") + ":/bin", "COLORTERM="};
+        std::filesystem::remove(dir.Join("tmux.pid"));
         PtySession s(o);
         ASSERT_TRUE(s.WaitFor("Hit a key to display the file")) << c.what;
         s.Send("k");
         EXPECT_TRUE(s.WaitFor(c.sgr, 5000)) << c.what;
+        // While the picture is shown, the stand-in has ended and been reaped:
+        // the program has no child left, not even a zombie.
+        const std::string children = test::ReadText("/proc/" + std::to_string(s.pid()) + "/task/" +
+                                                    std::to_string(s.pid()) + "/children");
+        EXPECT_EQ(children, "") << c.what << ": children of the program";
+        const std::string tmuxPid = test::ReadText(dir.Join("tmux.pid"));
+        if (!tmuxPid.empty()) {
+            EXPECT_NE(kill(std::stoi(tmuxPid), 0), 0) << c.what << ": the stand-in still runs";
+        }
         s.Send("k");
         EXPECT_EQ(s.Wait(), 0) << c.what;
     }
