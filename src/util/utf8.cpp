@@ -32,6 +32,20 @@ Utf8Start StartOfCharacter(std::span<const uint8_t> bytes) {
     return {length, fitting};
 }
 
+namespace {
+
+// The explicit bidirectional controls, which reorder the text around them in a
+// terminal that applies them: the embeddings and overrides U+202A to U+202E
+// (E2 80 AA to AE) and the isolates U+2066 to U+2069 (E2 81 A6 to A9). bytes
+// start with a whole character of three bytes or more.
+bool BidirectionalControl(std::span<const uint8_t> bytes) {
+    if (bytes.size() < 3 || bytes[0] != 0xE2) return false;
+    return (bytes[1] == 0x80 && bytes[2] >= 0xAA && bytes[2] <= 0xAE) ||
+           (bytes[1] == 0x81 && bytes[2] >= 0xA6 && bytes[2] <= 0xA9);
+}
+
+}  // namespace
+
 TerminalCharacter CharacterAtStart(std::span<const uint8_t> bytes, bool utf8Terminal) {
     if (bytes.empty()) return {};
     const uint8_t lead = bytes[0];
@@ -41,7 +55,7 @@ TerminalCharacter CharacterAtStart(std::span<const uint8_t> bytes, bool utf8Term
     const Utf8Start start = StartOfCharacter(bytes);
     // A byte that is no UTF-8 is no control: the terminal shows a replacement.
     if (start.length == 0 || start.fitting < start.length) return {1, false};
-    return {start.length, lead == 0xC2 && bytes[1] <= 0x9F};
+    return {start.length, (lead == 0xC2 && bytes[1] <= 0x9F) || BidirectionalControl(bytes)};
 }
 
 std::string PrintableText(std::string_view text, bool utf8Terminal) {

@@ -31,9 +31,11 @@ Utf8Start StartOfCharacter(std::span<const uint8_t> bytes);
 
 // The character at the start of a text as the user's terminal takes it: how
 // many bytes it spans, and whether it is a control. Controls are C0 and DEL,
-// and C1: for a terminal in UTF-8 the encoded C1 (C2 80 to C2 9F), where a
-// byte that is not UTF-8 is a character of its own and no control (the
-// terminal shows a replacement character); else any byte 80h to 9Fh.
+// and C1: for a terminal in UTF-8 the encoded C1 (C2 80 to C2 9F) and the
+// bidirectional controls that reorder what follows (U+202A to U+202E, U+2066
+// to U+2069), where a byte that is not UTF-8 is a character of its own and no
+// control (the terminal shows a replacement character); else any byte 80h to
+// 9Fh.
 struct TerminalCharacter {
     size_t length = 0;
     bool control = false;

@@ -120,6 +120,9 @@ TEST_F(TerminalRun, ErrorLinesForScripts) {
         {{"caf\xc3\xa9.pcx"},
          "imglook: File not found: caf\xc3\xa9.pcx (No such file or directory)\n",
          "C.UTF-8"},
+        // So is a bidirectional control: x<RLO>gnp.pcx would read as xxcp.png.
+        {{"x\xe2\x80\xaegnp.pcx"}, "imglook: Bad file name: x?gnp.pcx\n", "C.UTF-8"},
+        {{"\xe2\x81\xa7x.pcx\xe2\x81\xa9"}, "imglook: Bad file name: ?x.pcx?\n", "C.UTF-8"},
         // A byte that is no UTF-8 is no control either: the terminal shows a
         // replacement character.
         {{"caf\xe9.pcx"},

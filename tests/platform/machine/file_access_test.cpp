@@ -93,6 +93,23 @@ TEST(FileAccess, NamesThatCannotBeOpened) {
         {" \xc3\x89.pcx", "Bad file name", false},  // É in UTF-8 holds 89h
         {" caf\xe9.pcx", "File not found", false},
         {" caf\xc3\xa9.pcx", "File not found", false},
+        // The bidirectional controls, which make x<RLO>gnp.pcx read as
+        // xxcp.png, are refused as the C1 are; their neighbours are no
+        // controls.
+        {" x\xe2\x80\xaegnp.pcx", "Bad file name"},  // U+202E
+        {" \xe2\x80\xaa.pcx", "Bad file name"},      // U+202A
+        {" \xe2\x80\xab.pcx", "Bad file name"},      // U+202B
+        {" \xe2\x80\xac.pcx", "Bad file name"},      // U+202C
+        {" \xe2\x80\xad.pcx", "Bad file name"},      // U+202D
+        {" \xe2\x81\xa6.pcx", "Bad file name"},      // U+2066
+        {" \xe2\x81\xa7.pcx", "Bad file name"},      // U+2067
+        {" \xe2\x81\xa8.pcx", "Bad file name"},      // U+2068
+        {" a\xe2\x81\xa9", "Bad file name"},         // U+2069
+        {" \xe2\x80\xa9.pcx", "File not found"},     // U+2029
+        {" \xe2\x80\xaf.pcx", "File not found"},     // U+202F
+        {" \xe2\x81\xa5.pcx", "File not found"},     // U+2065
+        {" \xe2\x81\xaa.pcx", "File not found"},     // U+206A
+        {" \xe2\x80\xae", "Bad file name", false},   // 80h: a C1 in 8-bit
         {" ab:c", "Bad file name"},
         {" " + std::string(300, 'n'), "Bad file name"},
         {" c:x.pcx", "Device unavailable"},
