@@ -40,7 +40,9 @@ std::optional<CellSetting> CellSettingNamed(std::string_view text) {
     if (by != std::string_view::npos) {
         const auto width = Number(text.substr(0, by), true);
         const auto height = Number(text.substr(by + 1), true);
-        if (!width || !height ||
+        // A side past the largest cell is refused before it is made an int,
+        // which cannot hold every number of twelve digits.
+        if (!width || !height || *width > kLargestCell || *height > kLargestCell ||
             !PlausibleCell(static_cast<int>(*width), static_cast<int>(*height))) {
             return std::nullopt;
         }

@@ -32,7 +32,6 @@ std::string TerminalQuery(bool askCellSize) {
 }
 
 bool PlausibleCell(int width, int height) {
-    constexpr int kLargestCell = 512;
     return width > 0 && height > 0 && width <= kLargestCell && height <= kLargestCell;
 }
 

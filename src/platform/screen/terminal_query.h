@@ -34,8 +34,11 @@ std::string TerminalQuery(bool askCellSize);
 // over its cells; 0x0 when neither gives a plausible one.
 std::pair<int, int> RepliedCellSize(const TerminalReplies& replies);
 
-// Whether a cell of width x height pixels can be real; replies and window
-// sizes that give others are ignored.
+// The largest side a real cell has, in pixels.
+inline constexpr int kLargestCell = 512;
+
+// Whether a cell of width x height pixels can be real (1 to kLargestCell
+// each); replies and window sizes that give others are ignored.
 bool PlausibleCell(int width, int height);
 
 // Takes the replies out of bytes read from the terminal during the query and

@@ -54,6 +54,19 @@ TEST(CellSize, SettingParsed) {
              Case{"1..2:3", false, {}},
              Case{"wide", false, {}},
              Case{"10 x 23", false, {}},
+             // Sides too large for any cell, however large for an int.
+             Case{"512x512", true, {512, 512, false}},
+             Case{"513x20", false, {}},
+             Case{"2147483647x20", false, {}},
+             Case{"2147483648x20", false, {}},
+             Case{"20x2147483648", false, {}},
+             Case{"4294967306x20", false, {}},
+             Case{"999999999999x20", false, {}},
+             Case{"20x999999999999", false, {}},
+             Case{"9999999999999x20", false, {}},
+             Case{"999999999999:999999999999", true, {999999999999, 999999999999, true}},
+             Case{"0.0000000001:0.0000000001", true, {1e-10, 1e-10, true}},
+             Case{"1:999999999999", false, {}},
          }) {
         const std::optional<CellSetting> got = CellSettingNamed(c.text);
         ASSERT_EQ(got.has_value(), c.valid) << c.text;
@@ -79,6 +92,12 @@ TEST(CellSize, SettledInOrder) {
              Case{"a shape keeps the terminal's height", {1, 2, true}, {7, 15}, {0, 0}, {8, 15}},
              Case{"a shape over the usual cell", {1, 2.3, true}, {0, 0}, {10, 23}, {10, 23}},
              Case{"a shape over the fallback", {1, 2, true}, {0, 0}, {0, 0}, {9, 18}},
+             Case{"a shape of large numbers",
+                  {999999999999, 999999999999, true},
+                  {7, 15},
+                  {0, 0},
+                  {15, 15}},
+             Case{"a shape of small numbers", {1e-10, 2e-10, true}, {7, 15}, {0, 0}, {8, 15}},
          }) {
         EXPECT_EQ(SettledCell(c.setting, c.told, c.usual), c.cell) << c.what;
     }
