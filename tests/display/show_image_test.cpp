@@ -316,6 +316,50 @@ TEST(ShowImage, SnapshotThatCannotBeWritten) {
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
+TEST(ShowImage, SnapshotWhoseFolderIsRenamedMeanwhile) {
+    // Another process renames the folder once the new file is made there: the
+    // snapshot is still written in it, under its new name, and nothing is left
+    // beside it, whether the run ends by itself or by a signal.
+    struct Case {
+        const char* what;
+        bool oldFile;
+        int signal;  // sent while the new file is written; 0: none
+    };
+    for (const Case& c : {
+             Case{"a new snapshot", false, 0},
+             Case{"over an old snapshot", true, 0},
+             Case{"a signal meanwhile", true, SIGTERM},
+         }) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.Write("card.pcx", TestCardFile(480));
+        // A signal comes in a write under SIGNALWRITE.
+        const std::string folder = c.signal != 0 ? "MOVEDWRITE/SIGNALWRITE" : "MOVEDWRITE";
+        std::filesystem::create_directories(dir.Join(folder));
+        if (c.oldFile) dir.Write(folder + "/snap.png", "old picture");
+        const Headless run =
+            RunHeadless(dir, "card.pcx", "ab", folder + "/snap.png",
+                        "ulimit -c 0 && LD_PRELOAD=" FAILING_WRITE_LIBRARY " SIGNAL_IN_WRITE=" +
+                            std::to_string(c.signal) + " ASAN_OPTIONS=verify_asan_link_order=0");
+        std::string moved = folder;
+        moved.replace(0, std::strlen("MOVEDWRITE"), "MOVEDWRITE.moved");
+        const std::string snapshot = Slurp(dir.Join(moved + "/snap.png"));
+        std::vector<std::string> expected = {"MOVEDWRITE.moved", "MOVEDWRITE.moved/snap.png",
+                                             "card.pcx"};
+        if (c.signal != 0) {
+            expected.insert(expected.begin() + 1, "MOVEDWRITE.moved/SIGNALWRITE");
+            expected[2] = "MOVEDWRITE.moved/SIGNALWRITE/snap.png";
+            EXPECT_EQ(run.exitCode, 128 + c.signal) << run.errors;
+            EXPECT_EQ(snapshot, "old picture") << "the old file stays";
+        } else {
+            EXPECT_EQ(run.exitCode, 0) << run.errors;
+            EXPECT_EQ(run.errors, "");
+            EXPECT_TRUE(snapshot.starts_with("\x89PNG")) << "the snapshot in the renamed folder";
+        }
+        EXPECT_EQ(dir.Listing(), expected) << "nothing left beside it";
+    }
+}
+
 TEST(ShowImage, SignalWhileTheSnapshotIsWritten) {
     // Half of the new file is written when the signal comes: the old file
     // stays, and the new one goes with the run.

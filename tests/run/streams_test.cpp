@@ -232,6 +232,11 @@ TEST_F(TerminalRun, SnapshotNamesThatAreNoFilesAndFilesThatCannotGrow) {
         {"a link to /proc/self/fd/1", "out.png", "/proc/self/fd/1", 0, 0, proc},
         {"a link to /dev/stdout", "std.png", "/dev/stdout", 0, 0, proc},
         {"/dev/fd/1", "/dev/fd/1", "", 0, 0, proc},
+        {"/proc/self/fd/1", "/proc/self/fd/1", "", 0, 0, proc},
+        // A folder reached through one of /proc's links to a folder is that
+        // folder: the snapshot is written there.
+        {"through /proc/self/cwd", "/proc/self/cwd/cwd.png", "", 0, 0, ""},
+        {"through /proc/self/root", "/proc/self/root" + dir_.Join("root.png"), "", 0, 0, ""},
         {"over the file size limit", "snap.png", "", 0, 2048, "File too large"},
         {"an old snapshot of mode 600", "snap.png", "", 0600, 0, ""},
         {"an old snapshot of mode 640", "snap.png", "", 0640, 0, ""},
@@ -239,7 +244,11 @@ TEST_F(TerminalRun, SnapshotNamesThatAreNoFilesAndFilesThatCannotGrow) {
     const bool root = geteuid() == 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = c.name.starts_with("/") ? c.name : dir_.Join(c.name);
+        // The run's /proc/self/cwd is the folder it runs in.
+        const std::string cwd = "/proc/self/cwd/";
+        const std::string path = c.name.starts_with(cwd)   ? dir_.Join(c.name.substr(cwd.size()))
+                                 : c.name.starts_with("/") ? c.name
+                                                           : dir_.Join(c.name);
         std::filesystem::remove(dir_.Join(c.name));
         if (!c.linkTo.empty()) std::filesystem::create_symlink(c.linkTo, path);
         struct stat old {};
@@ -297,6 +306,7 @@ TEST_F(TerminalRun, SnapshotNamesThatAreNoFilesAndFilesThatCannotGrow) {
         EXPECT_TRUE(test::ReadText(path).starts_with("\x89PNG")) << "the new snapshot";
         struct stat now {};
         ASSERT_EQ(stat(path.c_str(), &now), 0);
+        if (c.oldMode == 0) continue;  // a new file, as the umask makes it
         EXPECT_EQ(now.st_mode & 07777, c.oldMode) << "the old file's mode";
         EXPECT_EQ(now.st_uid, old.st_uid) << "the old file's owner";
         EXPECT_EQ(now.st_gid, old.st_gid) << "the old file's group";

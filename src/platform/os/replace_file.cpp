@@ -17,47 +17,64 @@
 namespace imglook {
 namespace {
 
-// The new file of a replacement under way, for a signal handler to remove: a
-// fixed buffer, the same for every run.
+// The new file of a replacement under way, for a signal handler to remove: its
+// folder's descriptor and its name there, in a fixed buffer, the same for every
+// run.
 struct PartialFile {
-    char path[4096] = {};
+    char name[64] = {};
+    volatile sig_atomic_t folder = -1;
     volatile sig_atomic_t exists = 0;
 };
 PartialFile gPartial;
 
 constexpr int kMostLinksFollowed = 40;  // as the system follows them in a path
 
-// Whether path, or a symbolic link on its way, leads into /proc: a process's
-// own streams are named there (/dev/stdout and /dev/fd/N are links into it),
-// and renaming over such a name would replace the system's link.
-bool LeadsThroughProc(std::string path) {
+// Whether the folder that holds name, relative to folder, is /proc's.
+bool FolderInProc(int folder, const std::string& name) {
+    const int at = openat(folder, FolderOf(name).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (at < 0) return false;
+    struct statfs fs {};
+    const bool proc = fstatfs(at, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+    close(at);
+    return proc;
+}
+
+// Whether name in folder, or a symbolic link on its way, leads into /proc: a
+// process's own streams are named there (/dev/stdout and /dev/fd/N are links
+// into it), and renaming over such a name would replace the system's link.
+// A folder reached through one of /proc's links to a folder (/proc/self/cwd)
+// is that folder, and no stream.
+bool LeadsThroughProc(int folder, std::string name) {
     for (int hop = 0; hop < kMostLinksFollowed; ++hop) {
-        struct statfs folder {};
-        if (statfs(FolderOf(path).c_str(), &folder) == 0 && folder.f_type == PROC_SUPER_MAGIC) {
-            return true;
-        }
+        if (FolderInProc(folder, name)) return true;
         struct stat st {};
-        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+        if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) {
+            return false;
+        }
         char target[4096];
-        const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+        const ssize_t n = readlinkat(folder, name.c_str(), target, sizeof target - 1);
         if (n <= 0) return false;
         const std::string next(target, static_cast<size_t>(n));
-        path = next.starts_with('/') ? next : FolderOf(path) + "/" + next;
+        name = next.starts_with('/') ? next : FolderOf(name) + "/" + next;
     }
     return false;
 }
 
-// What is wrong with replacing the file at path, or empty.
-std::string Refusal(const std::string& path, const FileIdentity& keep) {
-    if (LeadsThroughProc(path)) return "it leads through /proc to an open stream, not a file";
+// What is wrong with replacing the file name in folder, or empty.
+std::string Refusal(int folder, const std::string& name, const FileIdentity& keep) {
+    if (name.empty() || name == "." || name == "..") return std::strerror(EISDIR);
+    if (LeadsThroughProc(folder, name))
+        return "it leads through /proc to an open stream, not a file";
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? "" : std::strerror(errno);
+    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT ? "" : std::strerror(errno);
+    }
     if (keep.known && st.st_dev == keep.device && st.st_ino == keep.inode) {
         return "it is the file being shown";
     }
     // A symbolic link is replaced itself, but not where it leads to a folder, a
     // FIFO or a device: that name is not a picture's (/dev/stdout is such a link).
-    if (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0) return "";
+    if (S_ISLNK(st.st_mode) && fstatat(folder, name.c_str(), &st, 0) != 0) return "";
     if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
     if (!S_ISREG(st.st_mode)) return "not a regular file";
     return "";
@@ -76,24 +93,23 @@ void KeepModeAndOwner(int fd, const struct stat& old) {
     fchmod(fd, mode);
 }
 
-// Makes a new file beside path, recorded in partial before it exists; -1 with
-// errno when none can be made. Replacing a regular file, it is made for the
-// owner alone and then given the old file's mode; else as the umask says.
-int CreatePartial(const std::string& path, PartialFile& partial) {
+// Makes a new file beside name in folder, recorded in partial before it
+// exists; -1 with errno when none can be made. Replacing a regular file, it
+// is made for the owner alone and then given the old file's mode; else as
+// the umask says.
+int CreatePartial(int folder, const std::string& name, PartialFile& partial) {
     struct stat old {};
-    const bool replacing = lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    const std::string folder = FolderOf(path);
+    const bool replacing =
+        fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+    partial.folder = folder;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = folder + "/.imglook-" + std::to_string(getpid()) + "-" +
-                                 std::to_string(attempt) + ".tmp";
-        if (name.size() >= sizeof partial.path) {
-            errno = ENAMETOOLONG;
-            return -1;
-        }
-        std::memcpy(partial.path, name.c_str(), name.size() + 1);
+        const std::string tmp =
+            ".imglook-" + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".tmp";
+        std::memcpy(partial.name, tmp.c_str(), tmp.size() + 1);
         partial.exists = 1;
-        const int fd = open(partial.path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                            replacing ? 0600 : 0666);
+        const int fd =
+            openat(folder, partial.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                   replacing ? 0600 : 0666);
         if (fd >= 0) {
             if (replacing) KeepModeAndOwner(fd, old);
             return fd;
@@ -109,14 +125,11 @@ int CreatePartial(const std::string& path, PartialFile& partial) {
     return -1;
 }
 
-}  // namespace
-
-bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, const FileIdentity& keep,
-                 std::string& reason) {
-    reason = Refusal(path, keep);
-    if (!reason.empty()) return false;
+// Writes bytes as name in folder by way of a new file beside it.
+bool ReplaceIn(int folder, const std::string& name, std::span<const uint8_t> bytes,
+               std::string& reason) {
     PartialFile& partial = gPartial;
-    const int fd = CreatePartial(path, partial);
+    const int fd = CreatePartial(folder, name, partial);
     if (fd < 0) {
         reason = std::strerror(errno);
         return false;
@@ -127,21 +140,40 @@ bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, const 
         ok = false;
         error = errno;
     }
-    if (ok && rename(partial.path, path.c_str()) != 0) {
+    if (ok && renameat(folder, partial.name, folder, name.c_str()) != 0) {
         ok = false;
         error = errno;
     }
     if (!ok) {
-        unlink(partial.path);
+        unlinkat(folder, partial.name, 0);
         reason = std::strerror(error);
     }
     partial.exists = 0;
     return ok;
 }
 
+}  // namespace
+
+bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, const FileIdentity& keep,
+                 std::string& reason) {
+    // The folder is opened once, and everything after is done relative to it:
+    // a folder renamed meanwhile still gets the file, and loses no new one.
+    const int folder = open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    const std::string name = NameInFolder(path);
+    reason = Refusal(folder, name, keep);
+    const bool ok = reason.empty() && ReplaceIn(folder, name, bytes, reason);
+    gPartial.folder = -1;
+    close(folder);
+    return ok;
+}
+
 void RemovePartialFileForSignal() {
     PartialFile& partial = gPartial;
-    if (partial.exists != 0) unlink(partial.path);
+    if (partial.exists != 0) unlinkat(partial.folder, partial.name, 0);
 }
 
 }  // namespace imglook
