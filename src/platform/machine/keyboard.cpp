@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/machine/failure.h"
+#include "platform/machine/key_buffer.h"
 #include "platform/machine/key_decoding.h"
 #include "platform/machine/keyboard_state.h"
 #include "platform/machine/keyboard_wait.h"
@@ -136,9 +137,8 @@ KeyboardRead ReadKeyboard(std::string& bytes, int timeoutMs) {
 }
 
 void KeepKeys(std::string_view bytes) {
-    if (bytes.empty()) return;
     KeyboardState& k = Keyboard();
-    k.pending.insert(k.pending.end(), bytes.begin(), bytes.end());
+    if (KeepWithinBuffer(k.pending, bytes) == 0) return;
     k.lastByteNs =
         std::chrono::duration_cast<std::chrono::nanoseconds>(WaitClock::now().time_since_epoch())
             .count();

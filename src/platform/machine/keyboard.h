@@ -15,8 +15,9 @@ enum class KeyboardRead : uint8_t { Bytes, Nothing, Gone };
 // something. Gone when the terminal has gone away or cannot be read.
 KeyboardRead ReadKeyboard(std::string& bytes, int timeoutMs);
 
-// Keeps bytes that arrived meanwhile (keys typed during the terminal query)
-// for the key waits, behind those already waiting.
+// Keeps bytes that arrived meanwhile (keys typed during the terminal query,
+// or while a device is waited for) for the key waits, behind those already
+// waiting, up to the keyboard's buffer (key_buffer.h); the rest is discarded.
 void KeepKeys(std::string_view bytes);
 
 // Takes one key; nothing is echoed. Waits for it without waking up, until a

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/machine/key_buffer.h"
+
 namespace imglook {
 namespace {
 
@@ -53,7 +55,8 @@ bool TakeReplies(std::string& partial, std::string_view bytes, TerminalReplies& 
         const long length = ReplyLength(text);
         if (length < 0) break;
         if (length == 0) {
-            keys.push_back(static_cast<uint8_t>(text[0]));
+            // Keys past what the keyboard's buffer keeps are discarded here already.
+            if (keys.size() < kMostKeptKeyBytes) keys.push_back(static_cast<uint8_t>(text[0]));
             text.remove_prefix(1);
             continue;
         }

@@ -42,7 +42,8 @@ inline constexpr int kLargestCell = 512;
 bool PlausibleCell(int width, int height);
 
 // Takes the replies out of bytes read from the terminal during the query and
-// keeps every other byte (keys typed meanwhile) in keys, in order. Returns
+// keeps every other byte (keys typed meanwhile) in keys, in order, up to
+// kMostKeptKeyBytes (key_buffer.h), the rest discarded. Returns
 // true once the device attributes have come. A reply cut off at the end of
 // bytes waits in partial for more.
 bool TakeReplies(std::string& partial, std::string_view bytes, TerminalReplies& replies,

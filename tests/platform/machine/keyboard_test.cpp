@@ -1,8 +1,11 @@
+#include "platform/machine/key_buffer.h"
 #include "platform/machine/key_decoding.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace imglook {
 namespace {
@@ -127,6 +130,40 @@ TEST(Keyboard, GarbageNeverStallsTheDecoder) {
     EXPECT_EQ(Decode("\x1b[" + std::string(100, '1')).consumed, 32u);
     EXPECT_EQ(Decode("\x1bO\x01").consumed, 2u);
     EXPECT_EQ(Decode("").consumed, 0u);
+}
+
+TEST(Keyboard, KeptUpToTheBufferInWholeKeys) {
+    // What does not fit is discarded; a key cut at the edge goes whole.
+    struct Case {
+        const char* what;
+        size_t before;      // bytes already kept ('a')
+        std::string bytes;  // then kept
+        size_t kept;        // the count of them kept
+    };
+    const std::string up = "\x1b[A", euro = "\xe2\x82\xac";
+    const size_t most = kMostKeptKeyBytes;
+    for (const Case& c : {
+             Case{"room for all", 0, std::string(most, 'k'), most},
+             Case{"a paste larger than the buffer", 0, std::string(1 << 20, 'k'), most},
+             Case{"the buffer full", most, "k", 0},
+             Case{"one byte of room", most - 1, "kk", 1},
+             Case{"a cursor key across the edge", most - 2, up + "k", 0},
+             Case{"a cursor key to the edge", most - 3, up + "k", 3},
+             Case{"a character across the edge", most - 1, euro, 0},
+             Case{"a reply across the edge", most - 4, "\x1b[?62;4c", 0},
+         }) {
+        std::vector<uint8_t> kept(c.before, 'a');
+        EXPECT_EQ(KeepWithinBuffer(kept, c.bytes), c.kept) << c.what;
+        EXPECT_EQ(kept.size(), c.before + c.kept) << c.what;
+        EXPECT_TRUE(
+            std::equal(kept.begin() + static_cast<long>(c.before), kept.end(), c.bytes.begin()))
+            << c.what << ": the first bytes are kept, in order";
+    }
+    // Keys taken make room again.
+    std::vector<uint8_t> kept(most, 'a');
+    kept.erase(kept.begin(), kept.begin() + 2);
+    EXPECT_EQ(KeepWithinBuffer(kept, "xyz"), 2u);
+    EXPECT_EQ(kept.back(), 'y');
 }
 
 }  // namespace
