@@ -1,6 +1,6 @@
-// Writes the fuzz targets' seed corpora into FOLDER/run, FOLDER/keys and
-// FOLDER/names: the sample pictures, the decoder's edge cases, key and reply
-// sequences, and names of every kind.
+// Writes the fuzz targets' seed corpora into FOLDER/run, FOLDER/keys,
+// FOLDER/names and FOLDER/settings: the sample pictures, the decoder's edge
+// cases, key and reply sequences, names of every kind, and settings' values.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
     }
     const std::string root = argv[1];
     const std::string run = root + "/run", keys = root + "/keys", names = root + "/names";
-    for (const std::string& f : {root, run, keys, names}) mkdir(f.c_str(), 0755);
+    const std::string settings = root + "/settings";
+    for (const std::string& f : {root, run, keys, names, settings}) mkdir(f.c_str(), 0755);
 
     // Small pictures keep the fuzzer quick; the full cards show every path.
     imglook::IndexedPicture small = imglook::TestCard(480);
@@ -146,6 +147,10 @@ int main(int argc, char** argv) {
           std::string(" *.pcx"), std::string(" missing/x"), std::string(" a.pcx/x"),
           std::string(" a.pcx\rtail")}) {
         Put(names, n);
+    }
+    for (const char* v : {"10x23", "1:2.3", "0.45:1", "512x512", "2147483648x20", "20X999999999999",
+                          "999999999999:999999999999", "symbols", "fit", "480", ""}) {
+        Put(settings, std::string(v));
     }
     return 0;
 }
