@@ -129,13 +129,14 @@ void AwaitDevice(const BinaryFile& f, CallSite site) {
     const TerminalSession& session = Session();
     int keyboard = session.keyboardIsTerminal ? session.keyboardFd : -1;
     const WaitClock::time_point deadline = WaitClock::now() + DeviceSilence();
+    std::string keys;  // one buffer for every read: a long paste allocates no more
     while (true) {
         pollfd fds[] = {{f.handle, POLLIN, 0}, {keyboard, POLLIN, 0}};
         const WaitOutcome woken = WaitFor(fds, deadline);
         if (woken == WaitOutcome::Deadline) RaiseFailure(FailureCode::DeviceTimeout, site);
         if (woken != WaitOutcome::Ready) continue;
         if (fds[0].revents != 0) return;
-        std::string keys;
+        keys.clear();
         if (ReadKeyboard(keys, 0) == KeyboardRead::Gone) keyboard = -1;
         KeepKeys(keys);
     }
