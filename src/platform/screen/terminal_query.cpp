@@ -25,6 +25,39 @@ std::vector<int> Numbers(std::string_view params) {
     return numbers;
 }
 
+// Notes what one whole reply says in replies; true for the device
+// attributes, the reply to the query's last question.
+bool TakeReply(std::string_view reply, TerminalReplies& replies) {
+    const char final = reply.back();
+    if (reply[1] == 'P') {
+        replies.version = std::string(reply.substr(4, reply.size() - 6));
+    } else if (final == 'c') {
+        replies.attributes = Numbers(reply.substr(3));
+        replies.answered = true;
+        return true;
+    } else if (final == 'S') {
+        const std::vector<int> n = Numbers(reply.substr(3));
+        if (n.size() >= 3 && n[0] == 1 && n[1] == 0) replies.sixelRegisters = n[2];
+        if (n.size() >= 4 && n[0] == 2 && n[1] == 0) {
+            replies.maxGraphicWidth = std::max(replies.maxGraphicWidth, n[2]);
+            replies.maxGraphicHeight = std::max(replies.maxGraphicHeight, n[3]);
+        }
+    } else if (final == 't') {
+        const std::vector<int> n = Numbers(reply.substr(2));
+        if (n.size() >= 3 && n[0] == 6) {
+            replies.cellHeight = n[1];
+            replies.cellWidth = n[2];
+        } else if (n.size() >= 3 && n[0] == 4) {
+            replies.windowHeight = n[1];
+            replies.windowWidth = n[2];
+        } else if (n.size() >= 3 && n[0] == 8) {
+            replies.windowRows = n[1];
+            replies.windowColumns = n[2];
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string TerminalQuery(bool askCellSize) {
@@ -61,33 +94,7 @@ bool TakeReplies(std::string& partial, std::string_view bytes, TerminalReplies& 
             continue;
         }
         const std::string_view reply = text.substr(0, static_cast<size_t>(length));
-        const char final = reply.back();
-        if (reply[1] == 'P') {
-            replies.version = std::string(reply.substr(4, reply.size() - 6));
-        } else if (final == 'c') {
-            replies.attributes = Numbers(reply.substr(3));
-            replies.answered = true;
-            done = true;
-        } else if (final == 'S') {
-            const std::vector<int> n = Numbers(reply.substr(3));
-            if (n.size() >= 3 && n[0] == 1 && n[1] == 0) replies.sixelRegisters = n[2];
-            if (n.size() >= 4 && n[0] == 2 && n[1] == 0) {
-                replies.maxGraphicWidth = std::max(replies.maxGraphicWidth, n[2]);
-                replies.maxGraphicHeight = std::max(replies.maxGraphicHeight, n[3]);
-            }
-        } else if (final == 't') {
-            const std::vector<int> n = Numbers(reply.substr(2));
-            if (n.size() >= 3 && n[0] == 6) {
-                replies.cellHeight = n[1];
-                replies.cellWidth = n[2];
-            } else if (n.size() >= 3 && n[0] == 4) {
-                replies.windowHeight = n[1];
-                replies.windowWidth = n[2];
-            } else if (n.size() >= 3 && n[0] == 8) {
-                replies.windowRows = n[1];
-                replies.windowColumns = n[2];
-            }
-        }
+        done = TakeReply(reply, replies) || done;
         text.remove_prefix(reply.size());
     }
     partial = std::string(text);
