@@ -199,8 +199,8 @@ int Nearest(const PaletteSearch& search, int red, int green, int blue) {
         }
     };
     const auto beyond = [&](int i) {
-        const int apart = search.sum[static_cast<size_t>(i)] - own;
-        return apart * apart > 3 * bestDistance;
+        const int64_t apart = search.sum[static_cast<size_t>(i)] - own;
+        return apart * apart > 3 * static_cast<int64_t>(bestDistance);
     };
     for (int up = start, down = start - 1; up < n || down >= 0;) {
         if (up < n) {
