@@ -20,8 +20,8 @@ namespace {
 constexpr int kAnswerCapMs = 300;
 constexpr size_t kMostAnswer = 4096;
 
-// Starts `tmux display-message -p '#{client_termfeatures}'` with its output
-// to the pipe's write end and nothing else of ours; false when it cannot.
+// Starts `tmux display-message -p FORMAT` with its output to the pipe's
+// write end and nothing else of ours; false when it cannot.
 bool SpawnTmux(int output, pid_t& pid) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -29,7 +29,9 @@ bool SpawnTmux(int output, pid_t& pid) {
     posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     char tmux[] = "tmux", display[] = "display-message", print[] = "-p";
-    char format[] = "#{client_termfeatures}";
+    // The client's terminal: its features, its name; whether tmux passes
+    // escape sequences on to it.
+    char format[] = "#{client_termfeatures}|#{client_termname}|#{allow-passthrough}";
     char* argv[] = {tmux, display, print, format, nullptr};
     const int spawned = posix_spawnp(&pid, tmux, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -78,7 +80,9 @@ bool FinishedWell(pid_t pid, bool ended, WaitClock::time_point deadline) {
 
 }  // namespace
 
-std::string TmuxClientFeatures() {
+namespace {
+
+std::string TmuxAnswer() {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return {};
     pid_t pid = -1;
@@ -92,6 +96,27 @@ std::string TmuxClientFeatures() {
     std::string& text = answer.text;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;
+}
+
+}  // namespace
+
+TmuxFacts AskTmux() {
+    return TmuxFactsOf(TmuxAnswer());
+}
+
+TmuxFacts TmuxFactsOf(std::string_view answer) {
+    TmuxFacts facts;
+    facts.answered = !answer.empty();
+    const size_t first = answer.find('|');
+    const size_t last = answer.rfind('|');
+    facts.features = std::string(answer.substr(0, first));
+    if (first == std::string_view::npos || last == first) return facts;
+    facts.termName = std::string(answer.substr(first + 1, last - first - 1));
+    const std::string_view passthrough = answer.substr(last + 1);
+    facts.passthroughSetting = std::string(passthrough);
+    // "1" or "on" in tmux 3.3, "all" (invisible panes too) from 3.4.
+    facts.passthrough = passthrough == "1" || passthrough == "on" || passthrough == "all";
+    return facts;
 }
 
 bool FeaturesHaveRgb(std::string_view features) {

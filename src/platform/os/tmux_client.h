@@ -8,10 +8,25 @@
 
 namespace imglook {
 
-// The features of the tmux client's terminal (client_termfeatures, such as
-// "256,RGB,title"), from `tmux display-message`; empty when tmux does not say
-// within a moment (not found, older than 3.2, no client).
-std::string TmuxClientFeatures();
+// What the tmux server says of its client's terminal, from one
+// `tmux display-message`; nothing answered when tmux does not say within a
+// moment (not found, no server).
+struct TmuxFacts {
+    bool answered = false;
+    std::string features;  // client_termfeatures, such as "256,RGB,title" (tmux 3.2 on)
+    std::string termName;  // client_termname: the TERM outside tmux
+    // allow-passthrough as tmux gives it (0, 1, all), and whether it lets
+    // escape sequences through to the terminal outside.
+    std::string passthroughSetting;
+    bool passthrough = false;
+};
+
+TmuxFacts AskTmux();
+
+// The facts in tmux's answer: the features, the name and the passthrough
+// setting, separated by '|' (an answer without them: the features alone);
+// nothing answered for an empty one.
+TmuxFacts TmuxFactsOf(std::string_view answer);
 
 // Whether the features name true colour (RGB).
 bool FeaturesHaveRgb(std::string_view features);

@@ -18,6 +18,7 @@
 #include "platform/os/write_all.h"
 #include "platform/run/program.h"
 #include "platform/run/settings.h"
+#include "platform/screen/debug_report.h"
 #include "platform/screen/known_terminals.h"
 #include "platform/session/run_end.h"
 #include "util/utf8.h"
@@ -112,6 +113,8 @@ RunSetup SetupOfProcess(int argc, const char* const* argv) {
     ReadNamedSetting("IMGLOOK_CELL", CellSettingNamed, s.cellSetting,
                      "not a cell size (such as 10x23 or 1:2.3), ignored", s.warnings);
     if (const char* snapshot = std::getenv("IMGLOOK_SNAPSHOT")) s.snapshotPath = snapshot;
+    const char* debug = std::getenv("IMGLOOK_DEBUG");
+    s.debug = debug != nullptr && std::string_view(debug) == "1";
     s.utf8Terminal = LocaleIsUtf8();
     const auto variable = [](const char* name) {
         const char* value = std::getenv(name);
@@ -178,6 +181,7 @@ int RunProgram(const RunSetup& setup, void (*entry)()) {
     presenter.environment = setup.environment;
     presenter.cellSetting = setup.cellSetting;
     presenter.screenIsKeyboard = setup.screenIsKeyboard;
+    presenter.detection.wanted = setup.debug;
     EnterRawMode();
 
     int status = RunUntilItsEnd(entry);
@@ -202,6 +206,8 @@ int RunProgram(const RunSetup& setup, void (*entry)()) {
         WriteAll(setup.stderrFd, setup.warnings + outputs.heldErrors, 0);
     }
     WriteAll(setup.stderrFd, NotesAfterRun(), 0);
+    // How the form was chosen, once the terminal is as it was.
+    if (setup.debug) WriteAll(setup.stderrFd, DebugReport(presenter), 0);
     return status;
 }
 

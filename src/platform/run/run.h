@@ -28,6 +28,7 @@ struct RunSetup {
     ModeChoice modeChoice = ModeChoice::Header;   // IMGLOOK_MODE
     std::string snapshotPath;                     // IMGLOOK_SNAPSHOT
     CellSetting cellSetting;                      // IMGLOOK_CELL
+    bool debug = false;                           // IMGLOOK_DEBUG=1
     std::string warnings;      // lines for standard error about the settings above
     bool utf8Terminal = true;  // the locale's characters are UTF-8
     TerminalEnvironment environment;

@@ -18,7 +18,7 @@ struct EnvironmentSetting {
     std::string_view values;  // the accepted values, separated by '|'; empty for a file name
     std::string_view meaning;
 };
-inline constexpr std::array<EnvironmentSetting, 4> kEnvironmentSettings{{
+inline constexpr std::array<EnvironmentSetting, 5> kEnvironmentSettings{{
     {"IMGLOOK_DISPLAY", kDisplayFormValues,
      "how the picture reaches the terminal (auto: chosen from the terminal)"},
     {"IMGLOOK_MODE", kModeChoiceValues,
@@ -30,6 +30,9 @@ inline constexpr std::array<EnvironmentSetting, 4> kEnvironmentSettings{{
      "tell it: GNU screen or mosh inside GNOME Terminal or xfce4-terminal, qterminal "
      "(IMGLOOK_CELL=10x23 where their font has cells of 10x23 pixels)"},
     {"IMGLOOK_SNAPSHOT", "", "also write the graphics screen to this PNG file"},
+    {"IMGLOOK_DEBUG", "1",
+     "after the run, a few lines on standard error saying how the form, the colours and the cell "
+     "size were chosen and from what (the environment, the query's replies, TIOCGWINSZ, tmux)"},
 }};
 
 // What --help prints.

@@ -22,14 +22,22 @@ namespace {
 constexpr int kQueryCapMs = 500;
 
 // Asks the terminal what it is and reads its replies from the keyboard, for
-// at most kQueryCapMs; keys typed meanwhile stay for the key waits.
-TerminalReplies QueryTerminal(bool askCellSize) {
+// at most kQueryCapMs; keys typed meanwhile stay for the key waits. The
+// query and each reply, with when it came, go to the record.
+TerminalReplies QueryTerminal(bool askCellSize, DetectionRecord& record) {
     TerminalReplies replies;
-    ChannelWrite(RunOutputs().terminal, TerminalQuery(askCellSize));
+    record.query = TerminalQuery(askCellSize);
+    ChannelWrite(RunOutputs().terminal, record.query);
     FlushOutput();
     std::string partial;
     std::vector<uint8_t> keys;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kQueryCapMs);
+    const auto sent = std::chrono::steady_clock::now();
+    const auto deadline = sent + std::chrono::milliseconds(kQueryCapMs);
+    const auto since = [sent] {
+        return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - sent)
+                                    .count());
+    };
     while (true) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                               deadline - std::chrono::steady_clock::now())
@@ -38,8 +46,12 @@ TerminalReplies QueryTerminal(bool askCellSize) {
         std::string bytes;
         const KeyboardRead read = ReadKeyboard(bytes, static_cast<int>(left));
         if (read == KeyboardRead::Gone) break;
-        if (TakeReplies(partial, bytes, replies, keys)) break;
+        std::vector<std::string> taken;
+        const bool done = TakeReplies(partial, bytes, replies, keys, &taken);
+        for (std::string& reply : taken) record.replies.push_back({since(), std::move(reply)});
+        if (done) break;
     }
+    record.queryMs = since();
     KeepKeys(TextOf(keys));
     KeepKeys(partial);
     return replies;
@@ -55,8 +67,19 @@ void ChooseForm(PresenterState& s) {
     }
     // Inside tmux nothing is asked of the terminal, but tmux may say that the
     // terminal outside shows true colour.
-    if (s.environment.tmux) s.environment.tmuxRgb = FeaturesHaveRgb(TmuxClientFeatures());
-    const auto [windowCellWidth, windowCellHeight] = WindowCell(TerminalSize());
+    DetectionRecord& record = s.detection;
+    record.chosen = true;
+    record.inTmux = s.environment.tmux;
+    if (s.environment.tmux) {
+        record.tmux = AskTmux();
+        s.environment.tmuxRgb = FeaturesHaveRgb(record.tmux.features);
+    }
+    const winsize size = TerminalSize();
+    record.columns = size.ws_col;
+    record.rows = size.ws_row;
+    record.pixelWidth = size.ws_xpixel;
+    record.pixelHeight = size.ws_ypixel;
+    const auto [windowCellWidth, windowCellHeight] = WindowCell(size);
     const bool pixelsKnown = PlausibleCell(windowCellWidth, windowCellHeight);
     // The most colours, or the Linux console's own: no version changes them.
     const SymbolColours colours = ChooseSymbolColours(s.environment, "");
@@ -74,7 +97,7 @@ void ChooseForm(PresenterState& s) {
                        (cellSizeNeeded || ((needs & kNeedsColours) != 0 && !coloursKnown) ||
                         (needs & (kNeedsForm | kNeedsLargestGraphic)) != 0);
     TerminalReplies replies;
-    if (query) replies = QueryTerminal(cellSizeNeeded);
+    if (query) replies = QueryTerminal(cellSizeNeeded, record);
     std::tie(s.cellWidth, s.cellHeight) = RepliedCellSize(replies);
     s.usualCell = UsualCell(s.environment, replies);
     if (LinuxConsole(s.environment)) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/screen/cell_size.h"
+#include "platform/screen/detection_record.h"
 #include "platform/screen/display_forms.h"
 #include "platform/screen/terminal_environment.h"
 #include "render/colour_match.h"
@@ -46,6 +47,7 @@ struct PresenterState {
     // The graphics screen as a PNG, once the snapshot or a form has made it;
     // emptied when the screen changes.
     std::vector<uint8_t> png;
+    DetectionRecord detection;  // for IMGLOOK_DEBUG
 };
 
 // The run's presenter (kept by presenter_state.cpp).

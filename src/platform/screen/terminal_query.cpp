@@ -80,7 +80,7 @@ std::pair<int, int> RepliedCellSize(const TerminalReplies& r) {
 }
 
 bool TakeReplies(std::string& partial, std::string_view bytes, TerminalReplies& replies,
-                 std::vector<uint8_t>& keys) {
+                 std::vector<uint8_t>& keys, std::vector<std::string>* taken) {
     partial.append(bytes);
     std::string_view text = partial;
     bool done = false;
@@ -94,6 +94,7 @@ bool TakeReplies(std::string& partial, std::string_view bytes, TerminalReplies& 
             continue;
         }
         const std::string_view reply = text.substr(0, static_cast<size_t>(length));
+        if (taken != nullptr) taken->emplace_back(reply);
         done = TakeReply(reply, replies) || done;
         text.remove_prefix(reply.size());
     }

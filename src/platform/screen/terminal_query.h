@@ -45,8 +45,9 @@ bool PlausibleCell(int width, int height);
 // keeps every other byte (keys typed meanwhile) in keys, in order, up to
 // kMostKeptKeyBytes (key_buffer.h), the rest discarded. Returns
 // true once the device attributes have come. A reply cut off at the end of
-// bytes waits in partial for more.
+// bytes waits in partial for more. Each reply taken is added to taken, when
+// given.
 bool TakeReplies(std::string& partial, std::string_view bytes, TerminalReplies& replies,
-                 std::vector<uint8_t>& keys);
+                 std::vector<uint8_t>& keys, std::vector<std::string>* taken = nullptr);
 
 }  // namespace imglook
