@@ -15,6 +15,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "support/test_environment.h"
+
 namespace imglook::test {
 namespace {
 
@@ -38,7 +40,7 @@ volatile sig_atomic_t gForeground = 0;  // the job's shell was asked for `fg`
 // shell with job control does, writes its process id to report, and ends as
 // the job ends. As a shell does, it takes the terminal back when the job
 // stops, and gives it back with SIGCONT on SIGUSR1 (`fg`).
-[[noreturn]] void RunAsJob(char* const* argv, int report) {
+[[noreturn]] void RunAsJob(char* const* argv, char* const* envp, int report) {
     int go[2];
     if (pipe(go) != 0) _exit(126);
     const pid_t job = fork();
@@ -49,7 +51,7 @@ volatile sig_atomic_t gForeground = 0;  // the job's shell was asked for `fg`
         char byte;
         if (read(go[0], &byte, 1) != 1) _exit(126);
         close(go[0]);
-        execv(IMGLOOK_BINARY, argv);
+        execve(IMGLOOK_BINARY, argv, envp);
         _exit(127);
     }
     signal(SIGTTOU, SIG_IGN);  // the shell sets the terminal from the background
@@ -99,6 +101,14 @@ PtySession::PtySession(const PtyOptions& options) {
     if (options.stdoutToPipe && pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
     int report[2] = {-1, -1};
     if (options.jobControl && pipe(report) != 0) throw std::runtime_error("pipe failed");
+    // The run's environment is the base and what the test adds, made before
+    // the fork.
+    std::vector<std::string> environment = EnvironmentWith(options.extraEnv);
+    const std::vector<char*> envp = ExecArray(environment);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(IMGLOOK_BINARY));
+    for (const auto& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
@@ -137,17 +147,9 @@ PtySession::PtySession(const PtyOptions& options) {
             setrlimit(RLIMIT_CORE, &core);
         }
         if (!options.workingDir.empty() && chdir(options.workingDir.c_str()) != 0) _exit(126);
-        // A UTF-8 locale whatever the tests run in (a fresh machine may have
-        // none), unless the test names its own.
-        setenv("LC_ALL", "C.UTF-8", 1);
-        for (const auto& entry : options.extraEnv) putenv(const_cast<char*>(entry.c_str()));
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(IMGLOOK_BINARY));
-        for (const auto& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
         if (options.inChild) options.inChild();
-        if (options.jobControl) RunAsJob(argv.data(), 3);
-        execv(IMGLOOK_BINARY, argv.data());
+        if (options.jobControl) RunAsJob(argv.data(), envp.data(), 3);
+        execve(IMGLOOK_BINARY, argv.data(), envp.data());
         _exit(127);
     }
     if (options.stdoutToPipe) {

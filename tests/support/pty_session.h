@@ -12,7 +12,7 @@ namespace imglook::test {
 
 struct PtyOptions {
     std::vector<std::string> args;      // after the program name
-    std::vector<std::string> extraEnv;  // NAME=VALUE added to the environment
+    std::vector<std::string> extraEnv;  // over the base: see support/test_environment.h
     std::string workingDir;             // empty: the test's own
     bool stdoutToPipe = false;          // standard output redirected, read with Output()
     std::string stdoutPath;             // standard output redirected to this file

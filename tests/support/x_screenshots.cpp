@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "support/test_environment.h"
 #include "support/waiting.h"
 
 namespace imglook::test {
@@ -62,27 +63,22 @@ std::string Output(const std::string& command) {
 
 pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
             int outputFd) {
+    // The base environment has a UTF-8 locale: xterm in C would show the
+    // symbols' bytes as Latin-1.
+    std::vector<std::string> environment = EnvironmentWith(env);
+    const std::vector<char*> envp = ExecArray(environment);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
-        for (const char* name : {"TMUX", "COLORTERM", "TERM_PROGRAM", "LC_TERMINAL",
-                                 "IMGLOOK_DISPLAY", "IMGLOOK_MODE", "IMGLOOK_SNAPSHOT"}) {
-            unsetenv(name);
-        }
-        // The terminals take text as UTF-8 whatever locale the tests run in
-        // (a fresh machine may set none, and xterm in C would show the
-        // symbols' bytes as Latin-1).
-        setenv("LC_ALL", "C.UTF-8", 1);
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
         if (outputFd >= 0) dup2(outputFd, 1);
         const int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
         if (outputFd < 0) dup2(null, 1);
         dup2(null, 2);
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
+        execvpe(args[0], args.data(), envp.data());
         _exit(127);
     }
     return pid;

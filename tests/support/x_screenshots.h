@@ -21,9 +21,11 @@ std::string Quoted(const std::string& text);
 
 bool Installed(const std::string& tool);
 
-// The output of a shell command.
+// The output of a shell command, run in the tests' base environment.
 std::string Output(const std::string& command);
 
+// Starts argv in a process group of its own, with the base environment and
+// env's NAME=VALUE (support/test_environment.h).
 pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
             int outputFd = -1);
 
