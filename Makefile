@@ -8,7 +8,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 
-.PHONY: all deps test-deps configure configure-program build program run test test-terminals package-check bench bench-compare sanitize fuzz hardening clean
+.PHONY: all deps test-deps configure configure-program build program run test test-isolation test-terminals package package-check bench bench-compare sanitize fuzz hardening clean
 
 # CMake's own progress lines are enough; no "Entering directory" from the makes below.
 MAKEFLAGS += --no-print-directory
@@ -47,6 +47,21 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) --output-junit ctest-report.xml
 	@./scripts/all-tests-ran $(BUILD)/ctest-report.xml
 
+# The tests once more with the caller's environment at its oddest: a dumb
+# terminal inside tmux, GNU screen, kitty, VTE and iTerm2 at once, a locale
+# that is not UTF-8, and every setting the program reads. Each run a test
+# starts states its own environment, so these reach none of them.
+ODD_ENVIRONMENT = TERM=dumb TMUX=/tmp/tmux-odd/default,1,0 STY=1.pts-0.odd VTE_VERSION=7006 \
+	KITTY_WINDOW_ID=1 TERM_PROGRAM=iTerm.app LC_TERMINAL=iTerm2 LC_ALL=C LC_CTYPE=C LANG=C \
+	NO_COLOR=1 COLORTERM=truecolor COLUMNS=7 LINES=3 DISPLAY=:99.9 \
+	IMGLOOK_DISPLAY=kitty IMGLOOK_MODE=fit IMGLOOK_CELL=3x3 IMGLOOK_DEBUG=1 \
+	IMGLOOK_SNAPSHOT=/nonexistent/odd.png
+
+test-isolation: build
+	@cd $(BUILD) && env $(ODD_ENVIRONMENT) ctest --output-on-failure --no-tests=error -j $(JOBS) \
+		--output-junit ctest-isolation-report.xml
+	@./scripts/all-tests-ran $(BUILD)/ctest-isolation-report.xml
+
 # The picture in the heavier real terminals (mlterm, konsole, kitty, VTE,
 # alacritty, GNU screen and tmux, st, urxvt, zutty, lxterminal, xterm in an
 # 8-bit locale, GNU screen inside VTE, foot in weston), each under its own
@@ -54,6 +69,13 @@ test: build
 test-terminals: build
 	@./scripts/install-deps --real-terminals
 	@$(BUILD)/tests/imglook_tests --gtest_filter='Heavy/*'
+
+# The Debian package, build/imglook_VERSION_ARCH.deb: cpack needs dpkg-dev and
+# file, which `scripts/install-deps --package` installs.
+package: build
+	@./scripts/install-deps --package
+	@rm -f $(BUILD)/imglook_*.deb
+	@cd $(BUILD) && cpack -G DEB
 
 # The Debian package that cpack builds, checked by lintian: no tag at all,
 # pedantic and informational ones included.
