@@ -59,16 +59,23 @@ std::vector<std::string> Values(std::string_view values) {
     return out;
 }
 
-// Blanks and line ends as single blanks, letters in lower case.
-std::string Flattened(std::string_view text) {
+// Blanks and line ends as single blanks.
+std::string Collapsed(std::string_view text) {
     std::string out;
     for (const char c : text) {
         if (c == ' ' || c == '\n') {
             if (!out.empty() && out.back() != ' ') out += ' ';
         } else {
-            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            out += c;
         }
     }
+    return out;
+}
+
+// Collapsed, letters in lower case.
+std::string Flattened(std::string_view text) {
+    std::string out = Collapsed(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -270,6 +277,11 @@ TEST(Docs, WhichFilesShowAsWhatIsTheProgramsTable) {
         Flattened("imglook: note: ROSE.PCX " + LayoutNote(rose, ModeChoice::Header));
     EXPECT_NE(Flattened(readmeTable).find(note), std::string::npos) << note;
     EXPECT_NE(Flattened(manualTable).find(note), std::string::npos) << note;
+    // The note names the file as given, as for `imglook rose.pcx`.
+    for (const std::string& table : {readmeTable, manualTable}) {
+        EXPECT_NE(Collapsed(table).find("imglook: note: rose.pcx holds"), std::string::npos)
+            << "the note's example names the file as given";
+    }
     for (const std::string& text : {Flattened(readmeTable), Flattened(manualTable)}) {
         for (const char* recipe : {"ppmtopcx", "-planes=4", "gimp", "imagemagick"}) {
             EXPECT_NE(text.find(recipe), std::string::npos) << recipe;
