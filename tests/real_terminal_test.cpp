@@ -492,6 +492,20 @@ INSTANTIATE_TEST_SUITE_P(
                     Shown::Symbols,
                     {},
                     60},
+        // A TERM set inside screen that claims 256 colours where the xterm
+        // outside has 8 (TERM=xterm): screen's own word is believed (the
+        // 256 colours that screen folded were 46-48 from the snapshot).
+        TerminalRow{"screen_in_xterm_lying_term",
+                    "screen",
+                    InXterm({"sh", "-c",
+                             "printf '%s\\n' 'startup_message off' 'autodetach off' "
+                             "> {dir}/screenrc && "
+                             "exec screen -c {dir}/screenrc env TERM=xterm-256color {run}"}),
+                    80,
+                    24,
+                    Shown::Symbols,
+                    {},
+                    42},
         TerminalRow{"tmux_in_xterm",
                     "tmux",
                     InXterm({"tmux", "-S", "{dir}/tmux.socket", "-f", "/dev/null", "new-session",

@@ -20,6 +20,7 @@
 #include "platform/run/settings.h"
 #include "platform/screen/debug_report.h"
 #include "platform/screen/known_terminals.h"
+#include "platform/screen/screen_termcap.h"
 #include "platform/session/run_end.h"
 #include "util/utf8.h"
 
@@ -127,6 +128,8 @@ RunSetup SetupOfProcess(int argc, const char* const* argv) {
     s.environment.tmux = std::getenv("TMUX") != nullptr;
     s.environment.vte = std::getenv("VTE_VERSION") != nullptr;
     s.environment.kittyWindow = std::getenv("KITTY_WINDOW_ID") != nullptr;
+    s.environment.screen = std::getenv("STY") != nullptr;
+    if (s.environment.screen) s.environment.screenColours = TermcapColours(variable("TERMCAP"));
     s.keyboardIsTerminal = isatty(STDIN_FILENO) == 1;
     s.outputIsTerminal = isatty(STDOUT_FILENO) == 1;
     s.errorsAreTerminal = isatty(STDERR_FILENO) == 1;

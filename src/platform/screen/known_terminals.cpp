@@ -38,10 +38,19 @@ bool Shows(const Recognition& r, const TerminalEnvironment& env, std::string_vie
             return env.tmuxRgb;
         case Sign::KittyWindow:
             return env.kittyWindow;
+        case Sign::ScreenSet:
+            return env.screen;
+        case Sign::Screen256:
+            return env.screen && env.screenColours >= 256;
         case Sign::AttributesAre:
             return !attributes.empty() && attributes == r.text;
     }
     return false;
+}
+
+bool ReadsTerm(Sign sign) {
+    return sign == Sign::TermIs || sign == Sign::TermPrefix || sign == Sign::TermSuffix ||
+           sign == Sign::TermPart;
 }
 
 }  // namespace
@@ -87,17 +96,18 @@ DisplayForm FormByEnvironment(const TerminalEnvironment& env) {
 
 SymbolColours ChooseSymbolColours(const TerminalEnvironment& env, std::string_view version) {
     if (LinuxConsole(env)) return SymbolColours::Console;
-    bool trueColourBelieved = true;
+    bool trueColourBelieved = true, termBelieved = true;
     for (const KnownTerminalRow& row : kKnownTerminals) {
-        if ((row.quirks & kNoTrueColour) != 0 && ShowsRow(row, env, version)) {
-            trueColourBelieved = false;
-        }
+        if (!ShowsRow(row, env, version)) continue;
+        if ((row.quirks & kNoTrueColour) != 0) trueColourBelieved = false;
+        if ((row.quirks & kTermNotBelieved) != 0) termBelieved = false;
     }
     // The enumerators run from the most colours to the fewest.
     SymbolColours colours = SymbolColours::Indexed16;
     for (const KnownTerminalRow& row : kKnownTerminals) {
         if (row.colours >= colours || !ShowsRow(row, env, version)) continue;
         if (row.colours == SymbolColours::TrueColour && !trueColourBelieved) continue;
+        if (!termBelieved && ReadsTerm(row.shows.sign)) continue;
         colours = row.colours;
     }
     return colours;

@@ -18,8 +18,8 @@
 
 namespace imglook {
 
-// Where a terminal shows itself; each takes the row's text but TmuxSet, VteSet
-// and KittyWindow.
+// Where a terminal shows itself; each takes the row's text but TmuxSet, VteSet,
+// KittyWindow, ScreenSet and Screen256.
 enum class Sign : uint8_t {
     None,           // never shows (a row's `unless` when it has none)
     TermIs,         // TERM is the text
@@ -36,6 +36,8 @@ enum class Sign : uint8_t {
     TmuxRgb,        // tmux says its client's terminal has true colour
     KittyWindow,    // KITTY_WINDOW_ID is set: the run is in a kitty window
     AttributesAre,  // the device attributes reply's parameters are the text (after "?")
+    ScreenSet,      // STY is set: the run is inside GNU screen
+    Screen256,      // GNU screen says it passes 256 colours on (Co#256 or more in its TERMCAP)
 };
 
 // What a sign implies beyond the form and the colours.
@@ -46,6 +48,9 @@ enum TerminalQuirk : uint8_t {
     // and of the block symbols only the half blocks in its fonts.
     kLinuxConsole = 4,
     kNoEscapes = 8,  // no escape sequence at all (a dumb terminal): text alone
+    // What TERM says of colours is not believed: a multiplexer that says
+    // what it passes on (GNU screen), whatever TERM a user set inside it.
+    kTermNotBelieved = 16,
 };
 
 struct Recognition {
@@ -80,9 +85,15 @@ inline constexpr auto kKnownTerminals = std::to_array<KnownTerminalRow>({
     // it, and say so.
     {"tmux", {Sign::TmuxRgb}, {}, DisplayForm::Auto, SymbolColours::TrueColour},
     // GNU screen (4.x) knows no true colour and draws what it does not know
-    // wrongly; tmux may run with TERM=screen.
+    // wrongly; tmux may run with TERM=screen. Inside it (STY), the colours
+    // are what its TERMCAP says it passes on to the terminal outside, not
+    // what a TERM set inside screen claims.
     {"GNU screen", {Sign::TermPrefix, "screen"}, {Sign::TmuxSet}, DisplayForm::Symbols,
         SymbolColours::Indexed16, kNoTrueColour},
+    {"GNU screen", {Sign::ScreenSet}, {Sign::TmuxSet}, DisplayForm::Symbols,
+        SymbolColours::Indexed16, kNoTrueColour | kTermNotBelieved},
+    {"GNU screen", {Sign::Screen256}, {Sign::TmuxSet}, DisplayForm::Auto,
+        SymbolColours::Indexed256},
     // A dumb terminal (Emacs's shell, a serial line's log) takes no escape
     // sequence: the report as text, a line in place of the picture.
     {"dumb terminal", {Sign::TermIs, "dumb"}, {}, DisplayForm::None, SymbolColours::Indexed16,
@@ -169,7 +180,8 @@ DisplayForm ChooseDisplayForm(const TerminalEnvironment& env, const TerminalRepl
 DisplayForm FormByEnvironment(const TerminalEnvironment& env);
 
 // The colours of the symbols: the most that a row vouches for (true colour
-// not believed where a row has kNoTrueColour), else 16.
+// not believed where a row has kNoTrueColour, TERM's rows not where one has
+// kTermNotBelieved), else 16.
 SymbolColours ChooseSymbolColours(const TerminalEnvironment& env, std::string_view version);
 
 // Whether the environment forbids the terminal query (a row with kNoQuery).

@@ -208,6 +208,13 @@ TEST(KnownTerminals, EachRowLeadsToItsFormAndColours) {
             case Sign::KittyWindow:
                 env.kittyWindow = true;
                 break;
+            case Sign::ScreenSet:
+                env.screen = true;
+                break;
+            case Sign::Screen256:
+                env.screen = true;
+                env.screenColours = 256;
+                break;
             case Sign::AttributesAre:
                 for (size_t at = 0; at < text.size(); at = text.find(';', at) + 1) {
                     replies.attributes.push_back(std::atoi(text.c_str() + at));
