@@ -622,6 +622,22 @@ INSTANTIATE_TEST_SUITE_P(
                     24,
                     Shown::Symbols,
                     {},
+                    60},
+        // The same with a font whose cell differs from VTE's usual one:
+        // screen passes on a DCS string's contents, and the terminal outside
+        // tells its cell through it.
+        TerminalRow{"screen_in_xfce4_terminal_noto_sans_mono",
+                    "xfce4-terminal",
+                    {"sh", "-c",
+                     "printf '%s\\n' 'startup_message off' 'autodetach off' > {dir}/screenrc && "
+                     "exec xfce4-terminal --disable-server --geometry={columns}x{rows}+0+0 "
+                     "--hide-menubar --hide-toolbar --hide-scrollbar --font=\"Noto Sans Mono 12\" "
+                     "-x screen -c {dir}/screenrc "
+                     "{run}"},
+                    80,
+                    24,
+                    Shown::Symbols,
+                    {},
                     60}),
     [](const testing::TestParamInfo<TerminalRow>& row) { return std::string(row.param.name); });
 

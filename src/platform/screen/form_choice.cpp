@@ -24,9 +24,9 @@ constexpr int kQueryCapMs = 500;
 // Asks the terminal what it is and reads its replies from the keyboard, for
 // at most kQueryCapMs; keys typed meanwhile stay for the key waits. The
 // query and each reply, with when it came, go to the record.
-TerminalReplies QueryTerminal(bool askCellSize, DetectionRecord& record) {
+TerminalReplies QueryTerminal(bool askCellSize, bool throughScreen, DetectionRecord& record) {
     TerminalReplies replies;
-    record.query = TerminalQuery(askCellSize);
+    record.query = throughScreen ? QueryThroughScreen(askCellSize) : TerminalQuery(askCellSize);
     ChannelWrite(RunOutputs().terminal, record.query);
     FlushOutput();
     std::string partial;
@@ -57,16 +57,10 @@ TerminalReplies QueryTerminal(bool askCellSize, DetectionRecord& record) {
     return replies;
 }
 
-}  // namespace
-
-void ChooseForm(PresenterState& s) {
-    s.formChosen = true;
-    if (!RunOutputs().terminal.Connected() || Session().escapesForbidden) {
-        s.shownForm = DisplayForm::None;
-        return;
-    }
-    // Inside tmux nothing is asked of the terminal, but tmux may say that the
-    // terminal outside shows true colour.
+// What the choice starts from, noted in the record: what tmux says (inside
+// tmux nothing is asked of the terminal, but tmux may say that the terminal
+// outside shows true colour), and the window's size, which it returns.
+winsize StartRecord(PresenterState& s) {
     DetectionRecord& record = s.detection;
     record.chosen = true;
     record.inTmux = s.environment.tmux;
@@ -79,7 +73,19 @@ void ChooseForm(PresenterState& s) {
     record.rows = size.ws_row;
     record.pixelWidth = size.ws_xpixel;
     record.pixelHeight = size.ws_ypixel;
-    const auto [windowCellWidth, windowCellHeight] = WindowCell(size);
+    return size;
+}
+
+}  // namespace
+
+void ChooseForm(PresenterState& s) {
+    s.formChosen = true;
+    if (!RunOutputs().terminal.Connected() || Session().escapesForbidden) {
+        s.shownForm = DisplayForm::None;
+        return;
+    }
+    DetectionRecord& record = s.detection;
+    const auto [windowCellWidth, windowCellHeight] = WindowCell(StartRecord(s));
     const bool pixelsKnown = PlausibleCell(windowCellWidth, windowCellHeight);
     // The most colours, or the Linux console's own: no version changes them.
     const SymbolColours colours = ChooseSymbolColours(s.environment, "");
@@ -97,7 +103,9 @@ void ChooseForm(PresenterState& s) {
                        (cellSizeNeeded || ((needs & kNeedsColours) != 0 && !coloursKnown) ||
                         (needs & (kNeedsForm | kNeedsLargestGraphic)) != 0);
     TerminalReplies replies;
-    if (query) replies = QueryTerminal(cellSizeNeeded, record);
+    // Inside GNU screen the terminal outside is asked, through screen.
+    const bool throughScreen = s.environment.screen && !s.environment.tmux;
+    if (query) replies = QueryTerminal(cellSizeNeeded, throughScreen, record);
     std::tie(s.cellWidth, s.cellHeight) = RepliedCellSize(replies);
     s.usualCell = UsualCell(s.environment, replies);
     if (LinuxConsole(s.environment)) {

@@ -66,6 +66,10 @@ std::string TerminalQuery(bool askCellSize) {
     return query + "\x1b[c";
 }
 
+std::string QueryThroughScreen(bool askCellSize) {
+    return std::string("\x1bP") + (askCellSize ? "\x1b[16t\x1b[14t\x1b[18t" : "") + "\x1b[c\x1b\\";
+}
+
 bool PlausibleCell(int width, int height) {
     return width > 0 && height > 0 && width <= kLargestCell && height <= kLargestCell;
 }

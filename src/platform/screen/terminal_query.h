@@ -30,6 +30,12 @@ struct TerminalReplies {
 // cells) when asked for, and the device attributes, whose reply ends it.
 std::string TerminalQuery(bool askCellSize);
 
+// The query inside GNU screen, which answers the device attributes itself
+// but hands a DCS string's contents to the terminal outside unchanged: the
+// cell size questions (when asked for) and the device attributes in one,
+// answered by the terminal outside in order.
+std::string QueryThroughScreen(bool askCellSize);
+
 // The cell size that the replies give: CSI 16 t, else the text area's pixels
 // over its cells; 0x0 when neither gives a plausible one.
 std::pair<int, int> RepliedCellSize(const TerminalReplies& replies);

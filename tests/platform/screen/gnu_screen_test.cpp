@@ -1,5 +1,6 @@
 // Inside GNU screen: the colours are what screen's TERMCAP says it passes on
-// to the terminal outside, whatever TERM a user set inside screen.
+// to the terminal outside, whatever TERM a user set inside screen; the cell
+// size is asked of the terminal outside through screen's DCS passthrough.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,11 +10,12 @@
 #include "platform/screen/screen_termcap.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
+#include "support/waiting.h"
 
 namespace imglook {
 namespace {
 
-TEST(ScreenColours, TheTermcapsColours) {
+TEST(GnuScreen, TheTermcapsColours) {
     struct Case {
         const char* termcap;
         int colours;
@@ -27,7 +29,7 @@ TEST(ScreenColours, TheTermcapsColours) {
     }
 }
 
-TEST(ScreenColours, ScreenIsBelievedOverTheTermSetInsideIt) {
+TEST(GnuScreen, ScreenIsBelievedOverTheTermSetInsideIt) {
     struct Case {
         const char* what;
         const char* term;
@@ -66,7 +68,7 @@ TEST(ScreenColours, ScreenIsBelievedOverTheTermSetInsideIt) {
     EXPECT_EQ(ChooseSymbolColours(tmux, ""), SymbolColours::Indexed256);
 }
 
-TEST(ScreenColours, ARunInsideScreenSendsWhatScreenPassesOn) {
+TEST(GnuScreen, ARunInsideScreenSendsWhatScreenPassesOn) {
     const test::TempDir dir;
     dir.Write("card.pcx", TestCardFile(480));
     test::PtyOptions o;
@@ -84,6 +86,43 @@ TEST(ScreenColours, ARunInsideScreenSendsWhatScreenPassesOn) {
     EXPECT_EQ(screen.find("\x1b[38;5;"), std::string::npos) << "no 256-colour foreground";
     EXPECT_EQ(screen.find("\x1b[48;5;"), std::string::npos) << "no 256-colour background";
     EXPECT_EQ(screen.find("\x1b[48;2;"), std::string::npos) << "no true colour";
+}
+
+TEST(GnuScreen, TheCellAskedOfTheTerminalOutside) {
+    struct Case {
+        const char* what;
+        const char* reply;  // from the terminal outside, through screen
+        const char* cell;   // as the debug lines tell it
+    };
+    const test::TempDir dir;
+    dir.Write("card.pcx", TestCardFile(480));
+    for (const Case& c : {
+             Case{"VTE with cells of 10x23", "\x1b[4;552;800t\x1b[8;24;80t\x1b[?65;1;9c",
+                  "cell: 10x23 pixels (the replies to CSI 14 t over CSI 18 t)"},
+             Case{"one that tells its cell", "\x1b[6;20;9t\x1b[?62;c",
+                  "cell: 9x20 pixels (the reply to CSI 16 t)"},
+             // mosh, or a terminal that passes nothing: VTE's usual cell.
+             Case{"nothing", "", "cell: 10x19 pixels (a known terminal's usual cell (VTE))"},
+         }) {
+        SCOPED_TRACE(c.what);
+        test::PtyOptions o;
+        o.args = {"card.pcx"};
+        o.workingDir = dir.path();
+        o.stderrFile = dir.Join("errors");
+        o.extraEnv = {"TERM=screen", "STY=1234.pts-0.host", "VTE_VERSION=7006", "IMGLOOK_DEBUG=1",
+                      "TERMCAP=SC|screen:Co#8:"};
+        test::PtySession s(o);
+        ASSERT_TRUE(s.WaitFor("Hit a key to display the file"));
+        s.Send("k");
+        // The questions and the device attributes inside one DCS string.
+        ASSERT_TRUE(s.WaitFor("\x1bP\x1b[16t\x1b[14t\x1b[18t\x1b[c\x1b\\"));
+        s.Send(c.reply);
+        ASSERT_TRUE(s.WaitFor("\x1b[25;")) << "the picture's last row";
+        s.Send("k");
+        EXPECT_EQ(s.Wait(), 0);
+        const std::string errors = test::ReadText(o.stderrFile);
+        EXPECT_NE(errors.find(c.cell), std::string::npos) << errors;
+    }
 }
 
 }  // namespace
