@@ -29,6 +29,8 @@ constexpr int32_t kImageDataPosition = kHeaderSize + 1;
 void ShowImage() {
     DisplayTables tables;
     OpenBinaryFile(CommandTail(), CallSite::ShowOpen);
+    // A DCX page reads as a file of the page's length.
+    EndReadsAt(PageOfRun().end);
     ClearScreen();
     const PcxHeader& header = ImageHeader();
     NoteAfterRun(LayoutNote(header, ModeChoiceOfRun()));

@@ -68,6 +68,8 @@ void ShowDcxPages(std::span<const uint32_t> offsets, const std::string& name) {
         if (i > 0) OpenBinaryFile(name, CallSite::DcxPageOpen);
         const std::optional<PcxPage> page = DcxPage(offsets, i, length);
         if (!page) RaiseFailure(FailureCode::BadRecordNumber, CallSite::DcxPageEntry);
+        // A header cut by the page's end reads as one cut by a file's end.
+        EndReadsAt(page->end);
         SeekFile(static_cast<int32_t>(page->start + 1), CallSite::DcxPageSeek);
         std::array<uint8_t, kHeaderSize> bytes{};
         ReadBytes(bytes, CallSite::DcxPageRead);

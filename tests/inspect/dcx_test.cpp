@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -73,15 +74,15 @@ struct DcxRun {
 };
 
 DcxRun Start(const test::TempDir& dir, const std::vector<uint8_t>& file, const std::string& mode,
-             int keys) {
-    dir.Write("pages.dcx", file);
+             int keys, const std::string& name = "pages.dcx") {
+    dir.Write(name, file);
     dir.Write("keys", std::string(static_cast<size_t>(keys), 'k'));
     DcxRun r;
-    r.status =
-        Shell("cd '" + dir.path() +
-              "' && rm -f snap.png && env -i PATH=/usr/bin:/bin IMGLOOK_MODE=" + mode +
-              " IMGLOOK_DISPLAY=none IMGLOOK_SNAPSHOT=snap.png setsid timeout 20 '" IMGLOOK_BINARY
-              "' pages.dcx <keys >out.txt 2>err.txt");
+    r.status = Shell(
+        "cd '" + dir.path() +
+        "' && rm -f snap.png && env -i PATH=/usr/bin:/bin IMGLOOK_MODE=" + mode +
+        " IMGLOOK_DISPLAY=none IMGLOOK_SNAPSHOT=snap.png setsid timeout 20 '" IMGLOOK_BINARY "' " +
+        name + " <keys >out.txt 2>err.txt");
     r.out = test::ReadText(dir.Join("out.txt"));
     r.err = test::ReadText(dir.Join("err.txt"));
     r.snapshot = test::ReadPng(dir.Join("snap.png"));
@@ -119,6 +120,69 @@ TEST(DcxFiles, FitShowsEachPageInTurn) {
     const DcxRun all = Start(dir, file, "fit", 6);
     EXPECT_EQ(all.status, 0);
     EXPECT_EQ(Count(all.out, "File: PAGES.DCX"), 3u);
+}
+
+// Whether every pixel from (x, y) on, row after row, is black.
+bool BlackFrom(const test::RgbImage& image, int x, int y) {
+    const auto from = static_cast<size_t>(3 * (y * image.width + x));
+    if (from > image.rgb.size()) return false;
+    return std::all_of(image.rgb.begin() + static_cast<long>(from), image.rgb.end(),
+                       [](uint8_t c) { return c == 0; });
+}
+
+// A page whose data ends early reads as a PCX file of the page's length: the
+// data stops at the page's end, and the rest of the picture is colour 0 (black
+// in each of these), not the next page's header and data.
+TEST(DcxFiles, APageEndsWhereTheNextBegins) {
+    const test::TempDir dir;
+    IndexedPicture card = TestCard(480);
+    card.height = 240;
+    card.pixels.resize(640 * 240);
+    PcxHeader raw = StandardHeader(200);
+    raw.encoding = 0;
+    raw.bitsPerPixel = 8;
+    raw.colorPlanes = 1;
+    raw.xMax = 319;
+    raw.bytesPerLine = 320;
+    std::vector<uint8_t> rawData(100 * 320 + 160);
+    for (size_t i = 0; i < rawData.size(); ++i) rawData[i] = static_cast<uint8_t>(100 + i % 150);
+    // Parts of 40 bytes for lines of 640 pixels: the fit decoder takes no
+    // such file, the 640x480 mode's decoder does.
+    PcxHeader narrow = StandardHeader(480);
+    narrow.bytesPerLine = 40;
+    std::vector<uint8_t> narrowData;
+    for (int y = 0; y < 240; ++y) {
+        std::vector<uint8_t> line(160);
+        for (size_t i = 0; i < line.size(); ++i) line[i] = static_cast<uint8_t>(y + 3 * i);
+        EncodeBytes(narrowData, line);
+    }
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> page;
+        int blackX, blackY;  // where the page's data ends
+    };
+    const Case cases[] = {
+        {"16 colours, encoded, ending after line 239",
+         PcxFileBytes(StandardHeader(480), EncodePlanes(card)), 0, 240},
+        {"256 colours, raw, ending inside line 100", PcxFileBytes(raw, rawData), 160, 100},
+        {"16 colours in parts of 40 bytes, ending after line 239", PcxFileBytes(narrow, narrowData),
+         0, 240},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DcxRun alone = Start(dir, c.page, "fit", 1, "page.pcx");
+        ASSERT_EQ(alone.status, 0) << alone.out << alone.err;
+        ASSERT_GT(alone.snapshot.width, 0);
+        EXPECT_FALSE(BlackFrom(alone.snapshot, 0, 0)) << "the data shows";
+        EXPECT_TRUE(BlackFrom(alone.snapshot, c.blackX, c.blackY));
+        const DcxRun r = Start(dir, Dcx({c.page, IndexedPage(7, {255, 0, 0})}), "fit", 1);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(Count(r.out, "File: PAGES.DCX"), 1u) << r.out;
+        ASSERT_EQ(r.snapshot.width, alone.snapshot.width);
+        ASSERT_EQ(r.snapshot.height, alone.snapshot.height);
+        EXPECT_TRUE(r.snapshot.rgb == alone.snapshot.rgb) << "the page as a file of its length";
+        EXPECT_TRUE(BlackFrom(r.snapshot, c.blackX, c.blackY)) << "no byte of the next page";
+    }
 }
 
 TEST(DcxFiles, ABadTableEntryIsAFailure) {

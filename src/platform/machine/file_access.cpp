@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "platform/machine/file_state.h"
@@ -161,21 +162,32 @@ size_t SystemRead(BinaryFile& f, std::span<uint8_t> out, int64_t offset, CallSit
     }
 }
 
-// The read-ahead bytes from the position on; refills it from the position when
-// it holds none there. Empty at the end of a disk file or when a device
-// delivers nothing.
+// How many of count bytes from the position on lie before the read end.
+size_t BeforeReadEnd(const BinaryFile& f, size_t count) {
+    if (f.position >= f.readEnd) return 0;
+    return static_cast<size_t>(
+        std::min<int64_t>(static_cast<int64_t>(count), f.readEnd - f.position));
+}
+
+// The read-ahead bytes from the position on, up to the read end; refills it
+// from the position when it holds none there. Empty at the end of a disk file
+// or the read end, or when a device delivers nothing.
 std::span<const uint8_t> BufferedAhead(BinaryFile& f, CallSite site) {
+    if (f.position >= f.readEnd) return {};
     const int64_t bufferEnd = f.bufferStart + static_cast<int64_t>(f.buffer.size());
+    std::span<const uint8_t> ahead;
     if (f.position >= f.bufferStart && f.position < bufferEnd) {
-        return std::span(f.buffer).subspan(static_cast<size_t>(f.position - f.bufferStart));
+        ahead = std::span(f.buffer).subspan(static_cast<size_t>(f.position - f.bufferStart));
+    } else {
+        if (f.endOffset >= 0 && f.position >= f.endOffset) return {};
+        f.buffer.resize(kReadAhead);
+        const size_t n = SystemRead(f, f.buffer, f.position, site);
+        f.buffer.resize(n);
+        f.bufferStart = f.position;
+        if (n < kReadAhead && !f.isDevice) f.endOffset = f.position + static_cast<int64_t>(n);
+        ahead = f.buffer;
     }
-    if (f.endOffset >= 0 && f.position >= f.endOffset) return {};
-    f.buffer.resize(kReadAhead);
-    const size_t n = SystemRead(f, f.buffer, f.position, site);
-    f.buffer.resize(n);
-    f.bufferStart = f.position;
-    if (n < kReadAhead && !f.isDevice) f.endOffset = f.position + static_cast<int64_t>(n);
-    return f.buffer;
+    return ahead.first(BeforeReadEnd(f, ahead.size()));
 }
 
 // Copies bytes of a disk file from the position; the count that the file held.
@@ -299,10 +311,15 @@ void OpenBinaryFile(std::string_view name, CallSite site) {
     f.position = 0;
 }
 
+void EndReadsAt(int64_t end) {
+    BinaryFileState().readEnd = end < 0 ? std::numeric_limits<int64_t>::max() : end;
+}
+
 void ReadBytes(std::span<uint8_t> buffer, CallSite site) {
     BinaryFile& f = BinaryFileState();
     if (!f.isOpen) RaiseFailure(FailureCode::BadFileNameOrNumber, site);
-    const size_t got = f.isDevice ? ReadDevice(f, buffer, site) : ReadDiskFile(f, buffer, site);
+    const std::span<uint8_t> room = buffer.first(BeforeReadEnd(f, buffer.size()));
+    const size_t got = f.isDevice ? ReadDevice(f, room, site) : ReadDiskFile(f, room, site);
     std::fill(buffer.begin() + static_cast<long>(got), buffer.end(), uint8_t{0});
     f.position += static_cast<int64_t>(got);
 }
@@ -319,10 +336,13 @@ void SkipBytes(size_t count) {
 
 int64_t ZeroBytesAhead() {
     BinaryFile& f = BinaryFileState();
-    if (!f.isOpen || f.isDevice) return 0;
+    if (!f.isOpen || f.isDevice || f.position >= f.readEnd) return 0;
     const int64_t bufferEnd = f.bufferStart + static_cast<int64_t>(f.buffer.size());
     if (f.position >= f.bufferStart && f.position < bufferEnd) return 0;
-    if (f.position >= f.holeStart && f.position < f.holeEnd) return f.holeEnd - f.position;
+    // Zeros past the read end are the read end's, not the hole's.
+    if (f.position >= f.holeStart && f.position < f.holeEnd) {
+        return std::min(f.holeEnd, f.readEnd) - f.position;
+    }
     const off_t data = lseek(f.handle, static_cast<off_t>(f.position), SEEK_DATA);
     int64_t end = data;
     if (data < 0) {
@@ -334,7 +354,7 @@ int64_t ZeroBytesAhead() {
     if (end <= f.position) return 0;
     f.holeStart = f.position;
     f.holeEnd = end;
-    return end - f.position;
+    return std::min(end, f.readEnd) - f.position;
 }
 
 int64_t FileLength(CallSite site) {

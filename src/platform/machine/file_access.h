@@ -29,12 +29,17 @@ std::string ResolveName(std::string_view name);
 
 void OpenBinaryFile(std::string_view name, CallSite site);
 
-// Fills buffer from the current position; bytes past the end of the file are 0
-// and do not advance the position.
+// Makes bytes from offset end on read as 0, as bytes past the end of the
+// file do, until the next open: a DCX page read as a file of its own length.
+// A negative end: no limit but the file's end.
+void EndReadsAt(int64_t end);
+
+// Fills buffer from the current position; bytes past the end of the file (or
+// the read end) are 0 and do not advance the position.
 void ReadBytes(std::span<uint8_t> buffer, CallSite site);
 
 // The bytes from the current position on that are at hand, reading the
-// system once when none are; empty at the end of the file.
+// system once when none are; empty at the end of the file or the read end.
 std::span<const uint8_t> FileBytesAhead(CallSite site);
 
 // Moves the position over count of the bytes that FileBytesAhead or
@@ -42,8 +47,9 @@ std::span<const uint8_t> FileBytesAhead(CallSite site);
 void SkipBytes(size_t count);
 
 // How many bytes from the position on are known to read as 0 without reading
-// them: a hole of a sparse disk file (to its end, if no data follows). 0 when
-// none are known, and while read-ahead bytes are at hand.
+// them: a hole of a sparse disk file (to its end, if no data follows), up to
+// the read end. 0 when none are known, while read-ahead bytes are at hand,
+// and from the read end on.
 int64_t ZeroBytesAhead();
 
 // The length of the open disk file in bytes; -1 for a device, which has none.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "util/file_identity.h"
@@ -14,6 +15,9 @@ struct BinaryFile {
     int handle = -1;
     bool isDevice = false;  // a character device or pipe: no positioning, no read-ahead
     int64_t position = 0;   // byte offset of the next read
+    // Bytes from this offset on read as 0, as those past the file's end do:
+    // the end of the DCX page being read; none for a plain file.
+    int64_t readEnd = std::numeric_limits<int64_t>::max();
 
     // Read-ahead of a disk file: bytes from bufferStart on, and where the file
     // was found to end (-1 while unknown).

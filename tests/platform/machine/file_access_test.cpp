@@ -1,6 +1,7 @@
 // Opening by name, reading at a position, and every way an open can fail.
 #include "platform/machine/file_access.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -250,6 +251,73 @@ TEST_F(OpenFile, DevicesAreReadAsTheyDeliver) {
         EXPECT_EQ(Position(), 0);
         CloseFile(CallSite::InspectClose);
     }
+}
+
+// Past the read end every way of reading finds what it finds past a file's
+// end: zeros, no bytes at hand, no hole; until the file is opened again.
+TEST_F(OpenFile, TheReadEndIsTheEndOfTheFile) {
+    const std::vector<uint8_t> bytes = Counting(200000);
+    const std::string path = dir_.Write("f", bytes);
+    OpenBinaryFile(path, CallSite::InspectOpen);
+    EndReadsAt(70005);
+    SeekFile(70001, CallSite::InspectRead);
+    std::vector<uint8_t> expected(bytes.begin() + 70000, bytes.begin() + 70005);
+    expected.resize(8, 0);
+    EXPECT_EQ(Read(8), expected);
+    EXPECT_EQ(Position(), 70005);
+    EXPECT_TRUE(FileBytesAhead(CallSite::InspectRead).empty());
+    SeekFile(1, CallSite::InspectRead);  // bytes at hand end at the read end
+    EXPECT_EQ(FileBytesAhead(CallSite::InspectRead).size(), 65536u);
+    SeekFile(65537, CallSite::InspectRead);
+    EXPECT_EQ(FileBytesAhead(CallSite::InspectRead).size(), 70005u - 65536u);
+    EndReadsAt(-1);
+    EXPECT_EQ(FileBytesAhead(CallSite::InspectRead).size(), 65536u) << "the whole read-ahead";
+    EndReadsAt(10);
+    OpenBinaryFile(path, CallSite::InspectOpen);
+    EXPECT_EQ(Read(12), Counting(12)) << "a new open has no read end";
+}
+
+TEST_F(OpenFile, AHoleEndsAtTheReadEnd) {
+    // Data, a hole of 3 blocks, data.
+    std::vector<uint8_t> bytes = Counting(5 * 4096);
+    std::fill(bytes.begin() + 4096, bytes.begin() + 4 * 4096, 0);
+    const std::string path = dir_.Write("f", bytes);
+    const int fd = open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 4096, 3 * 4096), 0);
+    close(fd);
+    OpenBinaryFile(path, CallSite::InspectOpen);
+    SeekFile(4097, CallSite::InspectRead);
+    EXPECT_EQ(ZeroBytesAhead(), 3 * 4096);
+    EndReadsAt(3 * 4096);
+    EXPECT_EQ(ZeroBytesAhead(), 2 * 4096) << "the hole known already";
+    SeekFile(2 * 4096 + 1, CallSite::InspectRead);
+    EXPECT_EQ(ZeroBytesAhead(), 4096);
+    SkipBytes(4096);
+    EXPECT_EQ(ZeroBytesAhead(), 0);
+    EXPECT_TRUE(FileBytesAhead(CallSite::InspectRead).empty());
+    OpenBinaryFile(path, CallSite::InspectOpen);
+    EndReadsAt(2 * 4096);
+    SeekFile(4097, CallSite::InspectRead);
+    EXPECT_EQ(ZeroBytesAhead(), 4096) << "a hole found anew";
+}
+
+TEST_F(OpenFile, ADeviceStopsAtTheReadEnd) {
+    const std::string fifo = dir_.Join("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    OpenBinaryFile(fifo, CallSite::InspectOpen);
+    const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    const std::vector<uint8_t> bytes = Counting(100);
+    ASSERT_EQ(write(writer, bytes.data(), bytes.size()), 100);
+    EndReadsAt(10);
+    std::vector<uint8_t> expected = Counting(6);
+    EXPECT_EQ(Read(6), expected);
+    expected = {7, 8, 9, 10, 0, 0};
+    EXPECT_EQ(Read(6), expected);
+    EXPECT_TRUE(FileBytesAhead(CallSite::InspectRead).empty());
+    EXPECT_EQ(ZeroBytesAhead(), 0);
+    close(writer);
 }
 
 TEST_F(OpenFile, CloseWithNothingOpenDoesNothing) {
