@@ -33,16 +33,18 @@ void ShowImage() {
     EndReadsAt(PageOfRun().end);
     ClearScreen();
     const PcxHeader& header = ImageHeader();
-    NoteAfterRun(LayoutNote(header, ModeChoiceOfRun()));
+    const std::string note = LayoutNote(header, ModeChoiceOfRun());
     // Under fit, a file in a layout that can be decoded is shown in it.
     const std::optional<PixelLayout> layout =
         ModeChoiceOfRun() == ModeChoice::Fit ? DecodableLayout(header) : std::nullopt;
     if (layout) {
         SetUpFitDisplay(header, *layout);
     } else if (!SetUpDisplay(header, tables)) {
+        // The note says why, in the refusal's one line.
         CloseFile(CallSite::ShowClose);
-        EndRefused(RunOutcome::CannotDisplay, kCannotDisplay);
+        EndRefused(RunOutcome::CannotDisplay, kCannotDisplay, note);
     }
+    NoteAfterRun(note);
     // The first byte behind the header (of the page shown, in a DCX file).
     SeekFile(static_cast<int32_t>(PageOfRun().start + kImageDataPosition), CallSite::ShowSeek);
     if (layout) {

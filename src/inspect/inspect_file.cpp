@@ -60,11 +60,11 @@ void PrintHeaderReport(const PcxHeader& h, const std::string& name) {
     PrintLabelled("Palette type: ", h.paletteType);
 }
 
-void ShowPcxPicture(const PcxHeader& header, const std::string& name) {
+void ShowPcxPicture(const PcxHeader& header, const std::string& name, std::string_view why) {
     KeepImageHeader(header);
     if (header.manufacturer != kPcxManufacturer) {
         PrintText(kNotPcxFile, PrintEnding::EndOfLine);
-        EndRefused(RunOutcome::NotPcxFile, kNotPcxFile);
+        EndRefused(RunOutcome::NotPcxFile, kNotPcxFile, why);
     }
     ClearScreen();
     PrintHeaderReport(header, name);
@@ -80,15 +80,17 @@ void InspectFile() {
     OpenBinaryFile(name, CallSite::InspectOpen);
     std::array<uint8_t, kHeaderSize> bytes{};
     ReadBytes(bytes, CallSite::InspectRead);
+    // Why a DCX file that the run does not show page by page is refused.
+    std::string why;
     if (IsDcx(bytes)) {
         const std::vector<uint32_t> pages = ReadDcxTable();
         if (!pages.empty() && ModeChoiceOfRun() == ModeChoice::Fit) {
             ShowDcxPages(pages, name);
             EndRun();
         }
-        if (ModeChoiceOfRun() == ModeChoice::Header) NoteAfterRun(DcxNote(pages.size()));
+        if (ModeChoiceOfRun() == ModeChoice::Header) why = DcxNote(pages.size());
     }
-    ShowPcxPicture(HeaderFromBytes(bytes), name);
+    ShowPcxPicture(HeaderFromBytes(bytes), name, why);
     EndRun();
 }
 

@@ -189,19 +189,19 @@ TEST(ModeChoice, EachValueForEachResolution) {
             }
             std::string errors =
                 c.choice == "FIT" ? "imglook: IMGLOOK_MODE: unknown mode, using header\n" : "";
-            if (c.height == 0) {
-                errors += "imglook: This file can not be displayed: " + FileNamed(c.vRes) + "\n";
-            }
-            // A default run that refuses the file says what fit would do.
+            // A default run that refuses the file says why and what fit would
+            // do, in the refusal's one line.
             const bool header = c.choice == "header" || c.choice.empty() || c.choice == "FIT";
-            const std::string note =
-                header && c.height == 0
-                    ? "imglook: note: " + FileNamed(c.vRes) + " has the vertical resolution " +
-                          std::to_string(c.vRes) +
-                          ", which names no display mode; IMGLOOK_MODE=fit shows the picture it "
-                          "holds\n"
-                    : "";
-            EXPECT_EQ(test::ReadText(dir.Join("err.txt")), errors + note);
+            if (c.height == 0) {
+                errors += "imglook: This file can not be displayed: " + FileNamed(c.vRes);
+                if (header) {
+                    errors += " (it has the vertical resolution " + std::to_string(c.vRes) +
+                              ", which names no display mode; IMGLOOK_MODE=fit shows the picture "
+                              "it holds)";
+                }
+                errors += "\n";
+            }
+            EXPECT_EQ(test::ReadText(dir.Join("err.txt")), errors);
         }
     }
 }

@@ -120,8 +120,10 @@ TEST(ShowImage, SnapshotIsTheDrawnPicture) {
         EXPECT_EQ(run.exitCode, c.height == 0 ? 3 : 0) << run.errors;
         EXPECT_TRUE(run.output.ends_with(c.outputEnd)) << run.output;
         if (c.height == 0) {
-            EXPECT_TRUE(
-                run.errors.starts_with("imglook: This file can not be displayed: picture.pcx\n"))
+            EXPECT_TRUE(run.errors.starts_with(
+                "imglook: This file can not be displayed: picture.pcx (it has the vertical "
+                "resolution 400, which names no display mode; IMGLOOK_MODE=fit shows the picture "
+                "it holds)\n"))
                 << run.errors;
             EXPECT_FALSE(std::filesystem::exists(png));
             continue;

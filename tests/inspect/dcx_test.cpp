@@ -220,11 +220,13 @@ TEST(DcxFiles, ADefaultRunRefusesItAndNamesThePages) {
         EXPECT_EQ(r.status, 2) << "not a PCX file";
         EXPECT_NE(r.out.find("This is not a PCX file!"), std::string::npos);
         EXPECT_EQ(r.out.find("File:"), std::string::npos);
-        const bool noted =
-            r.err.find(
-                "imglook: note: pages.dcx is a DCX file of 2 pages, not a "
-                "PCX file; IMGLOOK_MODE=fit shows each page in turn") != std::string::npos;
-        EXPECT_EQ(noted, mode == "header") << r.err;
+        // One line on standard error; a default run's says what the file is.
+        const std::string why =
+            mode == "header"
+                ? " (it is a DCX file of 2 pages, not a PCX file; IMGLOOK_MODE=fit shows each "
+                  "page in turn)"
+                : "";
+        EXPECT_EQ(r.err, "imglook: This is not a PCX file: pages.dcx" + why + "\n");
     }
 }
 

@@ -64,7 +64,9 @@ TEST_F(TerminalRun, EveryEndingRestoresTheTerminal) {
         {"failure report", "missing.pcx", Stage::FailurePrompt, 0, 1},
         {"end of redirected input", "card.pcx", Stage::Start, 0, 0, Streams::InputFromNull},
         {"standard input closed", "card.pcx", Stage::Start, 0, 0, Streams::InputClosed},
-        {"standard output closed", "card.pcx", Stage::PictureWait, 0, 0, Streams::OutputClosed},
+        // Standard output closed is output lost: the run ends as the report
+        // is to be written there.
+        {"standard output closed", "card.pcx", Stage::Start, 0, 1, Streams::OutputClosed},
         {"a FIFO with no writer: its end, no PCX file", "fifo.pcx", Stage::Start, 0, 2},
         {"a FIFO written once", "fifo.pcx", Stage::PictureWait, 0, 0, Streams::Terminal, false, "k",
          true},

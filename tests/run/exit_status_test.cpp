@@ -1,5 +1,7 @@
 // The built program's exit status and its one line on standard error for
 // each way a run can end, headless as a script runs it and at a terminal.
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/run/settings.h"
@@ -8,12 +10,18 @@
 namespace imglook {
 namespace {
 
-constexpr char kOddNote[] =
-    "imglook: note: odd.pcx has the vertical resolution 400, which names no display mode; "
-    "IMGLOOK_MODE=fit shows the picture it holds\n";
+// Why a default run refuses odd.pcx: in the refusal's line, or at a terminal,
+// where the screen shows the refusal, as a note.
+constexpr char kOddWhy[] =
+    "has the vertical resolution 400, which names no display mode; IMGLOOK_MODE=fit shows the "
+    "picture it holds";
 
 // Where the run stands when the keys for it are sent at a terminal.
 enum class Stop : uint8_t { None, Report, Picture, FailurePrompt };
+
+// Standard output: a pipe (headless) or the terminal; or one that takes
+// nothing: /dev/full, closed, or a pipe whose reader has gone.
+enum class Output : uint8_t { Usual, Full, Closed, ReaderGone };
 
 struct Outcome {
     const char* what;
@@ -21,9 +29,10 @@ struct Outcome {
     std::string snapshot;  // IMGLOOK_SNAPSHOT, below the test's folder; empty: none
     bool inputEnds;        // standard input ends at the first key wait
     int status;
-    std::string line;       // the outcome's line on standard error
+    std::string line;       // the outcome's one line on standard error, when that is a file
     Stop lastStop;          // at a terminal, where the last key is awaited
-    std::string note = "";  // the default run's note once it has ended, at a terminal too
+    std::string note = "";  // at a terminal, the note once the run has ended, in place of line
+    Output output = Output::Usual;
 };
 
 class ExitStatus : public TerminalRun {
@@ -40,6 +49,9 @@ class ExitStatus : public TerminalRun {
     std::vector<Outcome> Outcomes() const {
         const std::string snap = dir_.Join("snap.png");
         const std::string unwritable = dir_.Join("no/such/snap.png");
+        const std::string oddLine =
+            std::string("imglook: This file can not be displayed: odd.pcx (it ") + kOddWhy + ")\n";
+        const std::string oddNote = std::string("imglook: note: odd.pcx ") + kOddWhy + "\n";
         return {
             {"picture shown", "card.pcx", "", false, 0, "", Stop::Picture},
             {"picture shown, snapshot written", "card.pcx", snap, false, 0, "", Stop::Picture},
@@ -51,16 +63,24 @@ class ExitStatus : public TerminalRun {
              "imglook: This is not a PCX file: notpcx.pcx\n", Stop::None},
             {"not a PCX file, snapshot asked for", "notpcx.pcx", snap, false, 2,
              "imglook: This is not a PCX file: notpcx.pcx\n", Stop::None},
-            {"cannot be displayed", "odd.pcx", "", false, 3,
-             "imglook: This file can not be displayed: odd.pcx\n", Stop::Report, kOddNote},
-            {"cannot be displayed, snapshot asked for", "odd.pcx", snap, false, 3,
-             "imglook: This file can not be displayed: odd.pcx\n", Stop::Report, kOddNote},
+            {"cannot be displayed", "odd.pcx", "", false, 3, oddLine, Stop::Report, oddNote},
+            {"cannot be displayed, snapshot asked for", "odd.pcx", snap, false, 3, oddLine,
+             Stop::Report, oddNote},
             {"snapshot that cannot be written", "card.pcx", unwritable, false, 4,
              "imglook: cannot write snapshot " + unwritable + ": No such file or directory\n",
              Stop::Picture},
             {"snapshot, input ended before the picture", "card.pcx", snap, true, 4,
              "imglook: cannot write snapshot " + snap + ": the run ended before the picture\n",
              Stop::None},
+            {"standard output full", "card.pcx", "", false, 1,
+             "imglook: cannot write to standard output: card.pcx (No space left on device)\n",
+             Stop::None, "", Output::Full},
+            {"standard output closed", "card.pcx", "", false, 1,
+             "imglook: cannot write to standard output: card.pcx (Bad file descriptor)\n",
+             Stop::None, "", Output::Closed},
+            {"standard output's reader gone", "card.pcx", "", false, 1,
+             "imglook: cannot write to standard output: card.pcx (Broken pipe)\n", Stop::None, "",
+             Output::ReaderGone},
         };
     }
 
@@ -68,6 +88,25 @@ class ExitStatus : public TerminalRun {
         PtyOptions o = Options({c.file});
         o.extraEnv = {"IMGLOOK_DISPLAY=symbols"};
         if (!c.snapshot.empty()) o.extraEnv.push_back("IMGLOOK_SNAPSHOT=" + c.snapshot);
+        switch (c.output) {
+            case Output::Usual:
+                break;
+            case Output::Full:
+                o.stdoutPath = "/dev/full";
+                break;
+            case Output::Closed:
+                o.stdoutClosed = true;
+                break;
+            case Output::ReaderGone:
+                o.inChild = [] {
+                    int fds[2];
+                    if (pipe(fds) != 0) _exit(126);
+                    close(fds[0]);
+                    dup2(fds[1], STDOUT_FILENO);
+                    close(fds[1]);
+                };
+                break;
+        }
         return o;
     }
 };
@@ -82,7 +121,8 @@ TEST_F(ExitStatus, EveryStatusIsInTheList) {
 }
 
 TEST_F(ExitStatus, HeadlessEachOutcomeHasItsStatusAndLine) {
-    // A script: keys from a file (or none), output to a pipe, standard error
+    // A script: keys from a file (or none), output to a pipe (or to one that
+    // takes nothing, which ends the run), standard error
     // to a file that receives the one line; or to one that takes nothing
     // (full), which loses the line but not the outcome: the status is still
     // the outcome's, and a snapshot is still written.
@@ -91,7 +131,7 @@ TEST_F(ExitStatus, HeadlessEachOutcomeHasItsStatusAndLine) {
             SCOPED_TRACE(std::string(c.what) + (errorsFull ? ", standard error full" : ""));
             std::filesystem::remove(dir_.Join("snap.png"));
             PtyOptions o = OptionsOf(c);
-            o.stdoutToPipe = true;
+            o.stdoutToPipe = c.output == Output::Usual;
             if (c.inputEnds)
                 o.stdinFromNull = true;
             else
@@ -100,7 +140,10 @@ TEST_F(ExitStatus, HeadlessEachOutcomeHasItsStatusAndLine) {
             PtySession s(o);
             EXPECT_EQ(ExitCode(s.Wait()), c.status);
             if (!errorsFull) {
-                EXPECT_EQ(test::ReadText(dir_.Join("err.txt")), c.line + c.note);
+                const std::string errors = test::ReadText(dir_.Join("err.txt"));
+                EXPECT_EQ(errors, c.line);
+                EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), c.status == 0 ? 0 : 1)
+                    << "each status but 0 has its one line";
             }
             EXPECT_EQ(s.Screen(), "") << "headless: nothing reaches the terminal";
             EXPECT_EQ(std::filesystem::exists(dir_.Join("snap.png")),

@@ -21,18 +21,26 @@ TEST(Options, HelpAndVersion) {
             EXPECT_EQ(out, help) << "-h is --help";
         }
     }
-    // Text that cannot be written ends with status 1, as a run does.
+    // Text that cannot be written ends with status 1 and its line, as a run
+    // does.
+    const test::TempDir dir;
     for (const char* arg : {"--help", "-h", "--version"}) {
         PtyOptions full;
         full.args = {arg};
         full.stdoutPath = "/dev/full";
+        full.stderrFile = dir.Join("full.txt");
         PtySession s(full);
         EXPECT_EQ(ExitCode(s.Wait()), 1) << arg << " >/dev/full";
+        EXPECT_EQ(test::ReadText(dir.Join("full.txt")),
+                  "imglook: cannot write to standard output (No space left on device)\n");
         PtyOptions closed;
         closed.args = {arg};
         closed.stdoutClosed = true;
+        closed.stderrFile = dir.Join("closed.txt");
         PtySession t(closed);
         EXPECT_EQ(ExitCode(t.Wait()), 1) << arg << " >&-";
+        EXPECT_EQ(test::ReadText(dir.Join("closed.txt")),
+                  "imglook: cannot write to standard output (Bad file descriptor)\n");
     }
     // Any other tail is a file name.
     for (const std::vector<std::string>& args :

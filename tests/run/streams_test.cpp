@@ -213,9 +213,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 "imglook: Device timeout: fifo\n", 1},
                     EndlessRead{"FifoThatDeliversSlowly", "fifo", Input::Terminal, true, "", 0},
                     EndlessRead{"InputThePipesWriteEnd", "card.pcx", Input::PipeWriteEnd, false,
-                                "imglook: Device I/O error: card.pcx (Bad file descriptor)\n", 1},
+                                "imglook: Device I/O error: standard input (Bad file descriptor)\n",
+                                1},
                     EndlessRead{"InputAListeningSocket", "card.pcx", Input::ListeningSocket, false,
-                                "imglook: Device I/O error: card.pcx (Invalid argument)\n", 1}),
+                                "imglook: Device I/O error: standard input (Invalid argument)\n",
+                                1}),
     [](const testing::TestParamInfo<EndlessRead>& read) { return read.param.what; });
 
 TEST_F(TerminalRun, SnapshotNamesThatAreNoFilesAndFilesThatCannotGrow) {

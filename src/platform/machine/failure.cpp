@@ -60,6 +60,9 @@ static_assert(
     }(),
     "kCatalogue: each failure code once, with a text");
 
+// What a key wait reads, named in its failure's line in place of the file.
+constexpr std::string_view kStandardInput = "standard input";
+
 // The name as given: the command tail without its leading blanks.
 std::string_view GivenName() {
     std::string_view name = CommandLine();
@@ -124,15 +127,20 @@ void RaiseFailure(FailureCode code, CallSite site, int systemError) {
     FlushOutput();
     WriteDirect(FailureReport(code, site));
     FlushOutput();
-    TellUser(ErrorLine(code, GivenName(), systemError, Session().utf8Terminal));
+    const std::string_view name = site == CallSite::KeyboardRead ? kStandardInput : GivenName();
+    TellUser(ErrorLine(code, name, systemError, Session().utf8Terminal));
     throw RunEnded{status};
 }
 
-void EndRefused(RunOutcome outcome, std::string_view text) {
-    if (!Session().errorsAreTerminal && !Failures().ending) {
+void EndRefused(RunOutcome outcome, std::string_view text, std::string_view why) {
+    if (Session().errorsAreTerminal) {
+        NoteAfterRun(why);
+    } else if (!Failures().ending) {
         if (text.ends_with('.') || text.ends_with('!')) text.remove_suffix(1);
-        TellUser("imglook: " + std::string(text) + ": " +
-                 PrintableText(GivenName(), Session().utf8Terminal) + "\n");
+        std::string line = "imglook: " + std::string(text) + ": " +
+                           PrintableText(GivenName(), Session().utf8Terminal);
+        if (!why.empty()) line += " (it " + std::string(why) + ")";
+        TellUser(line + "\n");
     }
     throw RunEnded{ExitStatusOf(outcome)};
 }
@@ -151,7 +159,12 @@ void EndRun() {
     throw RunEnded{ExitStatusOf(RunOutcome::Shown)};
 }
 
-void EndAfterLostOutput() {
+void EndAfterLostOutput(const OutputGone& gone) {
+    std::string line = "imglook: cannot write to ";
+    line += gone.standardOutput ? "standard output" : "the terminal";
+    line += ": " + PrintableText(GivenName(), Session().utf8Terminal);
+    if (gone.error != 0) line += " (" + std::string(std::strerror(gone.error)) + ")";
+    TellUser(line + '\n');
     throw RunEnded{ExitStatusOf(RunOutcome::Failure)};
 }
 

@@ -73,15 +73,19 @@ void NoteAfterRun(std::string_view text);
 // Ends the run after the program has refused the file with text on the
 // screen ("This is not a PCX file!"), with the outcome's exit status
 // (NotPcxFile or CannotDisplay). A standard error that is not the terminal
-// also gets "imglook: TEXT: NAME", the text without its closing stop and the
-// name as given; at the terminal the screen still shows the text.
-[[noreturn]] void EndRefused(RunOutcome outcome, std::string_view text);
+// also gets the one line "imglook: TEXT: NAME (it WHY)", the text without its
+// closing stop, the name as given and why the file was refused, when the run
+// knows more than the text says (a note's text; empty for none); at the
+// terminal the screen still shows the text, and why comes as a note.
+[[noreturn]] void EndRefused(RunOutcome outcome, std::string_view text, std::string_view why = {});
 
 // Ends the run normally, with the exit status of a picture shown.
 [[noreturn]] void EndRun();
 
-// Ends the run without a word when the terminal or standard output has gone
-// away, with the failure's exit status.
-[[noreturn]] void EndAfterLostOutput();
+// Ends the run when the terminal or standard output has gone away, with the
+// failure's exit status and the line "imglook: cannot write to standard
+// output: NAME (the system's reason)" (or "to the terminal").
+struct OutputGone;  // platform/os/output_channel.h
+[[noreturn]] void EndAfterLostOutput(const OutputGone& gone);
 
 }  // namespace imglook

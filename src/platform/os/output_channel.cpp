@@ -1,5 +1,7 @@
 #include "platform/os/output_channel.h"
 
+#include <cerrno>
+
 #include "platform/os/terminal_settings.h"
 #include "platform/os/write_all.h"
 
@@ -37,8 +39,10 @@ void ChannelFlush(OutputChannel& channel) {
         return;
     }
     if (channel.fd >= 0 && !WriteAll(channel.fd, bytes, kWriteStallMs)) {
+        const int error = errno;
         channel.lost = true;
-        if (&channel != &RunOutputs().errors) throw OutputGone{};
+        const Outputs& o = RunOutputs();
+        if (&channel != &o.errors) throw OutputGone{&channel == &o.redirect, error};
     }
 }
 

@@ -34,7 +34,10 @@ void ResetOutputs();
 
 // Thrown when the terminal or standard output has gone: the run ends there,
 // with the failure's exit status (platform/session/run_end.cpp).
-struct OutputGone {};
+struct OutputGone {
+    bool standardOutput = false;  // standard output redirected, else the screen's terminal
+    int error = 0;                // the failed write's error number, 0 for none
+};
 
 void ChannelWrite(OutputChannel& channel, std::string_view bytes);
 

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -27,9 +28,13 @@
 namespace imglook {
 namespace {
 
-// Exit status 1 when the text cannot be written, as for a run.
+// Exit status 1 when the text cannot be written, with its line, as for a run.
 int PrintAndExit(std::string_view text) {
-    return WriteAll(STDOUT_FILENO, text, 0) ? 0 : 1;
+    if (WriteAll(STDOUT_FILENO, text, 0)) return 0;
+    const std::string line =
+        "imglook: cannot write to standard output (" + std::string(std::strerror(errno)) + ")\n";
+    WriteAll(STDERR_FILENO, line, 0);
+    return 1;
 }
 
 // Sets value from the environment variable when it names one; a value that
@@ -51,11 +56,13 @@ void ReadNamedSetting(const char* variable, std::optional<Value> (*named)(std::s
 }
 
 // A closed standard stream is opened on /dev/null, so that no file the run
-// opens later takes its number (and a closed input reads as its end).
+// opens later takes its number. It is opened for reading only: a closed input
+// reads as its end, and a write to a closed output still fails (EBADF), so a
+// closed standard output is lost output, as a full one is.
 void OpenClosedStandardStreams() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-        const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        const int null = open("/dev/null", O_RDONLY);
         if (null >= 0 && null != fd) {
             dup2(null, fd);
             close(null);

@@ -30,7 +30,7 @@ void Pause(long nanoseconds) {
 
 // Runs body and returns the exit status of the end it came to, or status
 // when it returns: an allocation that fails is reported as CallSite::Memory,
-// and a lost terminal or standard output ends the run without a word.
+// and a lost terminal or standard output ends the run with its line.
 template <typename Body>
 int UntilEnded(Body body, int status) {
     try {
@@ -38,8 +38,8 @@ int UntilEnded(Body body, int status) {
             body();
         } catch (const std::bad_alloc&) {
             RaiseFailure(FailureCode::OutOfMemory, CallSite::Memory, ENOMEM);
-        } catch (const OutputGone&) {
-            EndAfterLostOutput();
+        } catch (const OutputGone& gone) {
+            EndAfterLostOutput(gone);
         }
     } catch (const RunEnded& ended) {
         return ended.status;
