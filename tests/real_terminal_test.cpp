@@ -65,7 +65,17 @@ struct TerminalRow {
     // The window resized once to this many rows (its width kept) in place of
     // the burst; 0 for the burst.
     int resizeRows = 0;
+    // Pixels along each edge of the window that the terminal's own frame
+    // takes (qterminal's line around its terminal), left out of the area.
+    int inset = 0;
+    // The terminal's cell in pixels where its window is more than its cells
+    // (qterminal's margins); 0: the window's size over its cells.
+    int cellWidth = 0, cellHeight = 0;
 };
+
+Rect Inset(Rect r, int by) {
+    return {r.left + by, r.top + by, r.right - by, r.bottom - by};
+}
 
 std::ostream& operator<<(std::ostream& out, const TerminalRow& row) {
     return out << row.name;
@@ -234,7 +244,7 @@ TEST_P(RealTerminal, ShowsThePictureWholeThenRestores) {
         id = any.substr(0, any.find('\n'));
     }
     ASSERT_FALSE(id.empty()) << "no window of " << terminal;
-    Rect area = WindowRect(x_, id);
+    Rect area = Inset(WindowRect(x_, id), row.inset);
     x_.Run("xdotool mousemove " + std::to_string(area.left + area.Width() / 2) + " " +
            std::to_string(area.top + area.Height() / 2) + " key k");
     ASSERT_TRUE(test::WaitForFile(dir_.Join("snap.png"), 10000)) << "the picture was never made";
@@ -242,8 +252,10 @@ TEST_P(RealTerminal, ShowsThePictureWholeThenRestores) {
     const RgbImage snap = test::ReadPng(dir_.Join("snap.png"));
     ASSERT_EQ(snap.width, ModeWidth(row.picture)) << "the mode the picture is shown in";
 
-    const double cellWidth = static_cast<double>(area.Width()) / row.columns;
-    const double cellHeight = static_cast<double>(area.Height()) / row.rows;
+    const double cellWidth =
+        row.cellWidth > 0 ? row.cellWidth : static_cast<double>(area.Width()) / row.columns;
+    const double cellHeight =
+        row.cellHeight > 0 ? row.cellHeight : static_cast<double>(area.Height()) / row.rows;
     const auto framed = [&](const RgbImage& shot) {
         return Judge(shot, snap, WithoutToolBars(shot, area), 1, 1, Shown::Pixels).found;
     };
@@ -273,7 +285,7 @@ TEST_P(RealTerminal, ShowsThePictureWholeThenRestores) {
         Sleep(300);
         WaitForQuiet(typescript);
         const RgbImage resized = SteadyScreenshot("shot2.png", framed);
-        area = WithoutToolBars(resized, WindowRect(x_, id));
+        area = WithoutToolBars(resized, Inset(WindowRect(x_, id), row.inset));
         ExpectPictureWhole(Judge(resized, snap, area, cellWidth, cellHeight, row.shown), row,
                            cellWidth, cellHeight, "after resizing");
         EXPECT_EQ(Count(test::ReadText(typescript), kDrawStart), 2 + row.burstRedraws)
@@ -609,6 +621,32 @@ INSTANTIATE_TEST_SUITE_P(
             0,
             1,
             false},
+        // qterminal tells no cell size and names itself only by its device
+        // attributes: its usual cell. Without its menu, tab and scroll bars,
+        // at 80x24 cells of its default font, its frame left out. Not
+        // resized: after an outside resize it lays its cells from the top
+        // and leaves what is over at the bottom, which the centring would
+        // count.
+        TerminalRow{"qterminal",
+                    "qterminal",
+                    {"sh", "-c",
+                     "mkdir -p {dir}/config/qterminal.org && printf '%s\\n' '[General]' "
+                     "MenuVisible=false HideTabBarWithOneTab=true ScrollbarPosition=0 "
+                     "SaveSizeOnExit=true '[MainWindow]' 'size=@Size(812 600)' "
+                     "> {dir}/config/qterminal.org/qterminal.ini && exec qterminal -e {run}"},
+                    80,
+                    24,
+                    Shown::Symbols,
+                    {"QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME={dir}/config"},
+                    20,
+                    1,
+                    false,
+                    Picture::Card,
+                    0,
+                    0,
+                    2,
+                    10,
+                    24},
         // GNU screen inside VTE passes on no pixel size: VTE's usual cell, by
         // VTE_VERSION.
         TerminalRow{"screen_in_xfce4_terminal",
