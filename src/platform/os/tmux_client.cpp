@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <vector>
 
 #include "platform/os/child_end.h"
 
@@ -31,7 +33,9 @@ bool SpawnTmux(int output, pid_t& pid) {
     char tmux[] = "tmux", display[] = "display-message", print[] = "-p";
     // The client's terminal: its features, its name; whether tmux passes
     // escape sequences on to it.
-    char format[] = "#{client_termfeatures}|#{client_termname}|#{allow-passthrough}";
+    char format[] =
+        "#{client_termfeatures}|#{client_termname}|#{pane_top}|#{pane_left}|#{status}|"
+        "#{status-position}|#{allow-passthrough}";
     char* argv[] = {tmux, display, print, format, nullptr};
     const int spawned = posix_spawnp(&pid, tmux, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -107,15 +111,26 @@ TmuxFacts AskTmux() {
 TmuxFacts TmuxFactsOf(std::string_view answer) {
     TmuxFacts facts;
     facts.answered = !answer.empty();
-    const size_t first = answer.find('|');
-    const size_t last = answer.rfind('|');
-    facts.features = std::string(answer.substr(0, first));
-    if (first == std::string_view::npos || last == first) return facts;
-    facts.termName = std::string(answer.substr(first + 1, last - first - 1));
-    const std::string_view passthrough = answer.substr(last + 1);
-    facts.passthroughSetting = std::string(passthrough);
+    std::vector<std::string> fields;
+    for (size_t at = 0;;) {
+        const size_t bar = answer.find('|', at);
+        fields.emplace_back(answer.substr(at, bar == std::string_view::npos ? bar : bar - at));
+        if (bar == std::string_view::npos) break;
+        at = bar + 1;
+    }
+    facts.features = fields.front();
+    if (fields.size() < 3) return facts;
+    facts.termName = fields[1];
+    const std::string& passthrough = fields.back();
+    facts.passthroughSetting = passthrough;
     // "1" or "on" in tmux 3.3, "all" (invisible panes too) from 3.4.
     facts.passthrough = passthrough == "1" || passthrough == "on" || passthrough == "all";
+    if (fields.size() == 7) {
+        facts.paneTop = std::atoi(fields[2].c_str());
+        facts.paneLeft = std::atoi(fields[3].c_str());
+        facts.status = fields[4];
+        facts.statusAtTop = fields[5] == "top";
+    }
     return facts;
 }
 

@@ -19,13 +19,19 @@ struct TmuxFacts {
     // escape sequences through to the terminal outside.
     std::string passthroughSetting;
     bool passthrough = false;
+    // Where the pane is in its window, and tmux's status line: "off", "on"
+    // or its lines ("2" to "5"), at the top or not.
+    int paneTop = 0, paneLeft = 0;
+    std::string status;
+    bool statusAtTop = false;
 };
 
 TmuxFacts AskTmux();
 
-// The facts in tmux's answer: the features, the name and the passthrough
-// setting, separated by '|' (an answer without them: the features alone);
-// nothing answered for an empty one.
+// The facts in tmux's answer: the features, the name, the pane's place, the
+// status line and the passthrough setting, separated by '|' (an answer
+// without them: the features alone; with three, the features, the name and
+// the setting); nothing answered for an empty one.
 TmuxFacts TmuxFactsOf(std::string_view answer);
 
 // Whether the features name true colour (RGB).

@@ -6,6 +6,7 @@
 
 #include "platform/screen/known_terminals.h"
 #include "platform/screen/terminal_query.h"
+#include "platform/screen/tmux_passthrough.h"
 
 namespace imglook {
 namespace {
@@ -66,11 +67,11 @@ std::string QueryLines(const PresenterState& s) {
 }
 
 // The first known terminal's row that names a form and shows.
-const KnownTerminalRow* FormRowShown(const PresenterState& s, const TerminalReplies& replies) {
+const KnownTerminalRow* FormRowShown(const TerminalEnvironment& env,
+                                     const TerminalReplies& replies) {
     const std::string attributes = AttributesText(replies.attributes);
     for (const KnownTerminalRow& row : kKnownTerminals) {
-        if (row.form != DisplayForm::Auto &&
-            ShowsRow(row, s.environment, replies.version, attributes)) {
+        if (row.form != DisplayForm::Auto && ShowsRow(row, env, replies.version, attributes)) {
             return &row;
         }
     }
@@ -78,16 +79,19 @@ const KnownTerminalRow* FormRowShown(const PresenterState& s, const TerminalRepl
 }
 
 std::string FormLine(const PresenterState& s, const TerminalReplies& replies) {
-    std::string why;
+    // Through tmux, the terminal outside chose.
+    const TerminalEnvironment env =
+        s.throughTmux ? OutsideTmux(s.environment, s.detection.tmux) : s.environment;
+    std::string why = s.throughTmux ? "through tmux's passthrough, " : "";
     if (s.askedForm != DisplayForm::Auto) {
-        why = "IMGLOOK_DISPLAY=" + std::string(FormRow(s.askedForm).name);
-    } else if (const KnownTerminalRow* row = FormRowShown(s, replies)) {
-        why = "auto: a sign of " + std::string(row->terminal);
+        why += "IMGLOOK_DISPLAY=" + std::string(FormRow(s.askedForm).name);
+    } else if (const KnownTerminalRow* row = FormRowShown(env, replies)) {
+        why += "auto: a sign of " + std::string(row->terminal);
     } else if (replies.sixelRegisters > 0 || !replies.attributes.empty()) {
-        why = "auto: the device attributes" +
-              std::string(replies.sixelRegisters > 0 ? " and the sixel registers" : "");
+        why += "auto: the device attributes" +
+               std::string(replies.sixelRegisters > 0 ? " and the sixel registers" : "");
     } else {
-        why = "auto: nothing names a pixel form";
+        why += "auto: nothing names a pixel form";
     }
     return Line("form: " + std::string(FormRow(s.shownForm).name) + " (" + why + ")");
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/machine/keyboard.h"
@@ -13,6 +14,7 @@
 #include "platform/screen/linux_console.h"
 #include "platform/screen/terminal_geometry.h"
 #include "platform/screen/terminal_query.h"
+#include "platform/screen/tmux_passthrough.h"
 #include "render/terminal_colours.h"
 #include "util/utf8.h"
 
@@ -24,9 +26,9 @@ constexpr int kQueryCapMs = 500;
 // Asks the terminal what it is and reads its replies from the keyboard, for
 // at most kQueryCapMs; keys typed meanwhile stay for the key waits. The
 // query and each reply, with when it came, go to the record.
-TerminalReplies QueryTerminal(bool askCellSize, bool throughScreen, DetectionRecord& record) {
+TerminalReplies QueryTerminal(std::string query, DetectionRecord& record) {
     TerminalReplies replies;
-    record.query = throughScreen ? QueryThroughScreen(askCellSize) : TerminalQuery(askCellSize);
+    record.query = std::move(query);
     ChannelWrite(RunOutputs().terminal, record.query);
     FlushOutput();
     std::string partial;
@@ -76,6 +78,41 @@ winsize StartRecord(PresenterState& s) {
     return size;
 }
 
+// The form's library loaded: one that cannot be (a broken installation)
+// gives way to a form that needs none.
+void LoadFormLibrary(PresenterState& s) {
+    const auto ready = FormRow(s.shownForm).ready;
+    if (ready != nullptr && !ready()) s.shownForm = FormRow(s.shownForm).fallback;
+}
+
+// Inside tmux that lets escape sequences through: the terminal outside asked
+// through tmux, and a pixel form that it has drawn through tmux too. False
+// when that leaves the form to the rest of the choice.
+bool ChooseThroughTmux(PresenterState& s) {
+    const TmuxFacts& tmux = s.detection.tmux;
+    const DisplayForm asked = s.askedForm;
+    const bool pixelsAsked =
+        asked == DisplayForm::Auto || asked == DisplayForm::Kitty || asked == DisplayForm::Sixel;
+    if (!s.environment.tmux || !tmux.passthrough || !s.screenIsKeyboard || !pixelsAsked) {
+        return false;
+    }
+    const TerminalReplies replies = QueryTerminal(ThroughTmux(TerminalQuery(true)), s.detection);
+    const DisplayForm form = asked == DisplayForm::Auto
+                                 ? ChooseDisplayForm(OutsideTmux(s.environment, tmux), replies)
+                                 : asked;
+    if (form != DisplayForm::Kitty && form != DisplayForm::Sixel) return false;
+    s.throughTmux = true;
+    s.paneOrigin = PaneOrigin(tmux);
+    std::tie(s.cellWidth, s.cellHeight) = RepliedCellSize(replies);
+    s.maxGraphicWidth = replies.maxGraphicWidth;
+    s.maxGraphicHeight = replies.maxGraphicHeight;
+    s.sixelRegisters = replies.sixelRegisters;
+    s.version = replies.version;
+    s.shownForm = form;
+    LoadFormLibrary(s);
+    return true;
+}
+
 }  // namespace
 
 void ChooseForm(PresenterState& s) {
@@ -86,6 +123,7 @@ void ChooseForm(PresenterState& s) {
     }
     DetectionRecord& record = s.detection;
     const auto [windowCellWidth, windowCellHeight] = WindowCell(StartRecord(s));
+    if (ChooseThroughTmux(s)) return;
     const bool pixelsKnown = PlausibleCell(windowCellWidth, windowCellHeight);
     // The most colours, or the Linux console's own: no version changes them.
     const SymbolColours colours = ChooseSymbolColours(s.environment, "");
@@ -105,7 +143,11 @@ void ChooseForm(PresenterState& s) {
     TerminalReplies replies;
     // Inside GNU screen the terminal outside is asked, through screen.
     const bool throughScreen = s.environment.screen && !s.environment.tmux;
-    if (query) replies = QueryTerminal(cellSizeNeeded, throughScreen, record);
+    if (query) {
+        replies = QueryTerminal(
+            throughScreen ? QueryThroughScreen(cellSizeNeeded) : TerminalQuery(cellSizeNeeded),
+            record);
+    }
     std::tie(s.cellWidth, s.cellHeight) = RepliedCellSize(replies);
     s.usualCell = UsualCell(s.environment, replies);
     if (LinuxConsole(s.environment)) {
@@ -120,10 +162,7 @@ void ChooseForm(PresenterState& s) {
     s.version = replies.version;
     s.shownForm =
         s.askedForm == DisplayForm::Auto ? ChooseDisplayForm(s.environment, replies) : s.askedForm;
-    // A form whose library cannot be loaded (a broken installation) gives way
-    // to one that needs none.
-    const auto ready = FormRow(s.shownForm).ready;
-    if (ready != nullptr && !ready()) s.shownForm = FormRow(s.shownForm).fallback;
+    LoadFormLibrary(s);
 }
 
 }  // namespace imglook

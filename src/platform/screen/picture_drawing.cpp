@@ -1,5 +1,8 @@
 #include "platform/screen/picture_drawing.h"
 
+#include <poll.h>
+#include <termios.h>
+
 #include <cstdint>
 
 #include "platform/machine/adapter_state.h"
@@ -12,6 +15,7 @@
 #include "platform/screen/screen_picture.h"
 #include "platform/screen/signal_screen.h"
 #include "platform/screen/terminal_geometry.h"
+#include "platform/screen/tmux_passthrough.h"
 #include "render/picture_box.h"
 #include "render/terminal_colours.h"
 #include "util/sequences.h"
@@ -77,6 +81,42 @@ std::string TextOverPicture(const PictureBox& box) {
     return out;
 }
 
+// The form's erase as it reaches the terminal that shows the picture.
+std::string_view Erase(const PresenterState& s) {
+    return s.throughTmux ? ErasedThroughTmux(s.shownForm) : FormRow(s.shownForm).erase;
+}
+
+// How long tmux is given to redraw the pane, once it has read what went
+// before the picture.
+constexpr int kTmuxRedrawMs = 40;
+
+// What goes before a picture through tmux, sent and redrawn by tmux first:
+// tmux redraws a pane that was cleared after reading it, and a redraw that
+// clears the terminal outside would delete a kitty picture sent before it.
+void SettleTmux(std::string& out) {
+    ChannelWrite(RunOutputs().terminal, out);
+    out.clear();
+    FlushOutput();
+    const int fd = RunOutputs().terminal.fd;
+    if (fd >= 0) tcdrain(fd);
+    poll(nullptr, 0, kTmuxRedrawMs);
+}
+
+// The picture through tmux to the terminal outside, at the pane's place
+// there (asked again, as a resize may have moved the pane); nothing when
+// it cannot be made or is too long for tmux to pass on, and then the
+// fallback draws it in the pane.
+std::string DrawnThroughTmux(PresenterState& s, const PictureDrawing& drawing) {
+    const TmuxFacts tmux = AskTmux();
+    if (tmux.answered) s.paneOrigin = PaneOrigin(tmux);
+    PictureDrawing outside = drawing;
+    outside.box.row += s.paneOrigin.first;
+    outside.box.column += s.paneOrigin.second;
+    const std::string drawn = FormRow(s.shownForm).draw(outside);
+    if (drawn.empty() || drawn.size() + drawn.size() / 8 > kMostThroughTmux) return {};
+    return ThroughTmux(drawn);
+}
+
 }  // namespace
 
 void DrawPicture(PresenterState& s, bool pictureToo) {
@@ -88,7 +128,7 @@ void DrawPicture(PresenterState& s, bool pictureToo) {
         const SymbolColours colours = ChooseSymbolColours(s.environment, s.version);
         out += BlackBackground(colours);
         out += kClearTerminal;
-        if (s.erasePending) out += formRow.erase;
+        if (s.erasePending) out += Erase(s);
         out += BlackSurround(geometry, box, formRow.bandHeight > 0);
         if (formRow.draw != nullptr) {
             const ScreenPicture picture = CurrentPicture(Adapter());
@@ -107,7 +147,9 @@ void DrawPicture(PresenterState& s, bool pictureToo) {
                                          libpng};
             // A drawing that cannot be made gives way to the form's fallback,
             // as a form whose library cannot be loaded does.
-            std::string drawn = formRow.draw(drawing);
+            if (s.throughTmux) SettleTmux(out);
+            std::string drawn =
+                s.throughTmux ? DrawnThroughTmux(s, drawing) : formRow.draw(drawing);
             const bool made = !drawn.empty();
             if (!made) drawn = FormRow(formRow.fallback).draw(drawing);
             out += drawn;

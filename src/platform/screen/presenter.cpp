@@ -14,6 +14,7 @@
 #include "platform/screen/signal_screen.h"
 #include "platform/screen/snapshot.h"
 #include "platform/screen/text_screen_drawing.h"
+#include "platform/screen/tmux_passthrough.h"
 #include "render/terminal_colours.h"
 #include "util/sequences.h"
 
@@ -54,7 +55,10 @@ void PresentModeSwitch() {
         KeepForSignal(s);
         return;
     }
-    if (s.erasePending) ChannelWrite(terminal, FormRow(s.shownForm).erase);
+    if (s.erasePending) {
+        ChannelWrite(terminal,
+                     s.throughTmux ? ErasedThroughTmux(s.shownForm) : FormRow(s.shownForm).erase);
+    }
     s.erasePending = false;
     if (s.alternateScreen) ChannelWrite(terminal, kLeaveGraphics);
     s.alternateScreen = false;

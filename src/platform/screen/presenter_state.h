@@ -48,6 +48,10 @@ struct PresenterState {
     // emptied when the screen changes.
     std::vector<uint8_t> png;
     DetectionRecord detection;  // for IMGLOOK_DEBUG
+    // Inside tmux: the picture goes through tmux's passthrough to the
+    // terminal outside, at the pane's place there (row, column).
+    bool throughTmux = false;
+    std::pair<int, int> paneOrigin;
 };
 
 // The run's presenter (kept by presenter_state.cpp).

@@ -7,6 +7,7 @@
 #include "platform/os/output_channel.h"
 #include "platform/os/terminal_settings.h"
 #include "platform/os/write_all.h"
+#include "platform/screen/tmux_passthrough.h"
 
 namespace imglook {
 namespace {
@@ -20,6 +21,7 @@ volatile sig_atomic_t gTerminalFd = -1;
 volatile sig_atomic_t gAlternateScreen = 0;
 volatile sig_atomic_t gErasePending = 0;
 volatile sig_atomic_t gShownForm = 0;
+volatile sig_atomic_t gThroughTmux = 0;  // the picture went through tmux's passthrough
 
 // Writes bytes without blocking on a terminal that has stopped reading for
 // longer than a moment; for a signal handler.
@@ -38,6 +40,9 @@ void KeepForSignal(const PresenterState& s) {
     gAlternateScreen = s.alternateScreen;
     gErasePending = s.erasePending;
     gShownForm = static_cast<sig_atomic_t>(s.shownForm);
+    // Made now, for the handler to send as it is.
+    if (s.throughTmux) ErasedThroughTmux(s.shownForm);
+    gThroughTmux = s.throughTmux;
 }
 
 bool TakeContinued() {
@@ -58,7 +63,8 @@ void LeaveGraphicsForSignal() {
     static constexpr std::string_view kEnd = "\x1b\\\x1b[0m\x1b[?25h\x1b[?1049l";
     if (gErasePending != 0) {
         WriteSoon(fd, kStringTerminator);
-        WriteSoon(fd, FormRow(static_cast<DisplayForm>(gShownForm)).erase);
+        const auto form = static_cast<DisplayForm>(gShownForm);
+        WriteSoon(fd, gThroughTmux != 0 ? ErasedThroughTmux(form) : FormRow(form).erase);
     }
     WriteSoon(fd, kEnd);
 }
@@ -77,6 +83,7 @@ void ForgetScreenForSignal() {
     gAlternateScreen = 0;
     gErasePending = 0;
     gShownForm = 0;
+    gThroughTmux = 0;
 }
 
 }  // namespace imglook
