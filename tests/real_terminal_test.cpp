@@ -474,6 +474,21 @@ INSTANTIATE_TEST_SUITE_P(
                     24,
                     Shown::Pixels,
                     {}},
+        // A 24-bit photograph in sixel: a palette made from it, judged by
+        // its PSNR against the snapshot (the fixed 6x7x6 cube gave 27 dB).
+        TerminalRow{"mlterm_fit_640x480_photograph",
+                    "mlterm",
+                    {"mlterm", "--geometry={columns}x{rows}+0+0", "--bg=black", "--fg=white",
+                     "--sb=false", "-e", "{run}"},
+                    80,
+                    24,
+                    Shown::Pixels,
+                    {"IMGLOOK_MODE=fit"},
+                    0,
+                    1,
+                    true,
+                    Picture::Photo,
+                    32},
         // Konsole without its tool bars, scroll bar and size hint.
         TerminalRow{"konsole",
                     "konsole",

@@ -13,6 +13,7 @@
 
 #include "support/test_environment.h"
 #include "support/waiting.h"
+#include "symbol_screen.h"
 
 namespace imglook::test {
 namespace {
@@ -188,6 +189,31 @@ std::vector<uint8_t> FramedFitFile(int planes, int width, int height) {
     return PcxFileBytes(h, data);
 }
 
+// The made photograph (PhotoDirect) in 24-bit colour, framed.
+std::vector<uint8_t> FramedPhotoFile() {
+    constexpr int kWidth = 640, kHeight = 480;
+    PcxHeader h = StandardHeader(480);
+    h.bitsPerPixel = 8;
+    h.colorPlanes = 3;
+    h.xMax = kWidth - 1;
+    h.yMax = kHeight - 1;
+    h.bytesPerLine = kWidth;
+    const ScreenPicture photo = PhotoDirect(kWidth, kHeight);
+    std::vector<uint8_t> data, plane(kWidth);
+    for (int y = 0; y < kHeight; ++y) {
+        for (size_t c = 0; c < 3; ++c) {
+            for (int x = 0; x < kWidth; ++x) {
+                const uint8_t frame[] = {255, 85, 255};
+                const auto at = static_cast<size_t>(y * kWidth + x);
+                plane[static_cast<size_t>(x)] =
+                    InFrame(x, y, kWidth, kHeight) ? frame[c] : photo.rgb[3 * at + c];
+            }
+            EncodeBytes(data, plane);
+        }
+    }
+    return PcxFileBytes(h, data);
+}
+
 }  // namespace
 
 std::vector<uint8_t> FramedFile(Picture picture) {
@@ -202,6 +228,8 @@ std::vector<uint8_t> FramedFile(Picture picture) {
             return FramedFitFile(1, 800, 600);
         case Picture::Cga:
             return FramedCgaFile();
+        case Picture::Photo:
+            return FramedPhotoFile();
     }
     return {};
 }
@@ -215,6 +243,7 @@ int ModeWidth(Picture picture) {
             return 800;
         case Picture::Card:
         case Picture::Direct:
+        case Picture::Photo:
             break;
     }
     return 640;

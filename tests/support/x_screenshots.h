@@ -87,9 +87,10 @@ IndexedPicture FramedCard();
 // 20x12 pixels, one a colour), a framed 640x480 one in 24-bit colour (blocks
 // of one colour and smooth shades), a framed 800x600 one of 256 colours, or a
 // framed 320x200 CGA file of 4 colours (the CGA's palette 1, bright, on blue,
-// in blocks of 20x12). The frame is 16/640 of the width and 16/480 of the
-// height wide, bright magenta in each.
-enum class Picture { Card, Colours256, Direct, Svga800x600, Cga };
+// in blocks of 20x12), or a framed 640x480 photograph's kind of picture in
+// 24-bit colour (PhotoDirect). The frame is 16/640 of the width and 16/480 of
+// the height wide, bright magenta in each.
+enum class Picture { Card, Colours256, Direct, Svga800x600, Cga, Photo };
 
 std::vector<uint8_t> FramedFile(Picture picture);
 
