@@ -109,6 +109,32 @@ TEST_F(SignalRun, SignalsIgnoredAtStartStayIgnored) {
     }
 }
 
+TEST_F(SignalRun, AnIgnoredSignalThatComesWhileTheHandlersAreSetIsDroppedToo) {
+    // The signal comes the moment the run sets its own handler, before it has
+    // seen that the signal was ignored; a signal left to its default comes
+    // the same way and ends the run by it, with the terminal as it was.
+    for (const bool ignored : {true, false}) {
+        SCOPED_TRACE(ignored ? "ignored at start" : "default at start");
+        PtyOptions o = Symbols();
+        o.extraEnv.push_back("LD_PRELOAD=" SIGNAL_AT_SETTING_LIBRARY);
+        o.extraEnv.push_back("SIGNAL_AT_SETTING=" + std::to_string(SIGHUP));
+        if (ignored) o.inChild = [] { signal(SIGHUP, SIG_IGN); };
+        PtySession s(o);
+        if (!ignored) {
+            const int status = s.Wait();
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
+            ExpectTerminalAsFound(s);
+            continue;
+        }
+        ASSERT_TRUE(s.WaitFor(kReportPrompt)) << s.Screen();
+        s.Send("k");
+        ASSERT_TRUE(s.WaitFor(kGraphics)) << "the run went on to the picture";
+        s.Send("k");
+        EXPECT_EQ(ExitCode(s.Wait()), 0);
+        ExpectTerminalWhole(s);
+    }
+}
+
 TEST_F(SignalRun, WithoutAControllingTerminalTheTerminalComesBackToo) {
     // `setsid -w imglook F` at a shell: the streams are the terminal, which is
     // not the run's controlling terminal.

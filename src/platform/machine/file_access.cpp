@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "platform/machine/file_state.h"
@@ -169,23 +170,35 @@ size_t BeforeReadEnd(const BinaryFile& f, size_t count) {
         std::min<int64_t>(static_cast<int64_t>(count), f.readEnd - f.position));
 }
 
+// The read-ahead's memory, the one open file's at a time, kept from one file
+// to the next. Never cleared: a page costs nothing until a read fills it.
+uint8_t* ReadAheadMemory() {
+    static const std::unique_ptr<uint8_t[]> memory =
+        std::make_unique_for_overwrite<uint8_t[]>(kReadAhead);
+    return memory.get();
+}
+
+std::span<const uint8_t> Buffered(const BinaryFile& f) {
+    return {ReadAheadMemory(), f.buffered};
+}
+
 // The read-ahead bytes from the position on, up to the read end; refills it
 // from the position when it holds none there. Empty at the end of a disk file
 // or the read end, or when a device delivers nothing.
 std::span<const uint8_t> BufferedAhead(BinaryFile& f, CallSite site) {
     if (f.position >= f.readEnd) return {};
-    const int64_t bufferEnd = f.bufferStart + static_cast<int64_t>(f.buffer.size());
+    const int64_t bufferEnd = f.bufferStart + static_cast<int64_t>(f.buffered);
     std::span<const uint8_t> ahead;
     if (f.position >= f.bufferStart && f.position < bufferEnd) {
-        ahead = std::span(f.buffer).subspan(static_cast<size_t>(f.position - f.bufferStart));
+        ahead = Buffered(f).subspan(static_cast<size_t>(f.position - f.bufferStart));
     } else {
         if (f.endOffset >= 0 && f.position >= f.endOffset) return {};
-        f.buffer.resize(kReadAhead);
-        const size_t n = SystemRead(f, f.buffer, f.position, site);
-        f.buffer.resize(n);
+        f.buffered = 0;
+        const size_t n = SystemRead(f, {ReadAheadMemory(), kReadAhead}, f.position, site);
+        f.buffered = n;
         f.bufferStart = f.position;
         if (n < kReadAhead && !f.isDevice) f.endOffset = f.position + static_cast<int64_t>(n);
-        ahead = f.buffer;
+        ahead = Buffered(f);
     }
     return ahead.first(BeforeReadEnd(f, ahead.size()));
 }
@@ -209,10 +222,9 @@ size_t ReadDiskFile(BinaryFile& f, std::span<uint8_t> out, CallSite site) {
 // A device read takes what the read-ahead still holds, else what one read of
 // the system delivers.
 size_t ReadDevice(BinaryFile& f, std::span<uint8_t> out, CallSite site) {
-    const int64_t bufferEnd = f.bufferStart + static_cast<int64_t>(f.buffer.size());
+    const int64_t bufferEnd = f.bufferStart + static_cast<int64_t>(f.buffered);
     if (f.position >= f.bufferStart && f.position < bufferEnd) {
-        const auto ahead =
-            std::span(f.buffer).subspan(static_cast<size_t>(f.position - f.bufferStart));
+        const auto ahead = Buffered(f).subspan(static_cast<size_t>(f.position - f.bufferStart));
         const size_t count = std::min(out.size(), ahead.size());
         std::memcpy(out.data(), ahead.data(), count);
         return count;
@@ -337,7 +349,7 @@ void SkipBytes(size_t count) {
 int64_t ZeroBytesAhead() {
     BinaryFile& f = BinaryFileState();
     if (!f.isOpen || f.isDevice || f.position >= f.readEnd) return 0;
-    const int64_t bufferEnd = f.bufferStart + static_cast<int64_t>(f.buffer.size());
+    const int64_t bufferEnd = f.bufferStart + static_cast<int64_t>(f.buffered);
     if (f.position >= f.bufferStart && f.position < bufferEnd) return 0;
     // Zeros past the read end are the read end's, not the hole's.
     if (f.position >= f.holeStart && f.position < f.holeEnd) {

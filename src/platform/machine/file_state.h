@@ -2,9 +2,9 @@
 // and which file the last open found.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <vector>
 
 #include "util/file_identity.h"
 
@@ -19,9 +19,9 @@ struct BinaryFile {
     // the end of the DCX page being read; none for a plain file.
     int64_t readEnd = std::numeric_limits<int64_t>::max();
 
-    // Read-ahead of a disk file: bytes from bufferStart on, and where the file
+    // Read-ahead: `buffered` bytes from bufferStart on, and where the file
     // was found to end (-1 while unknown).
-    std::vector<uint8_t> buffer;
+    size_t buffered = 0;
     int64_t bufferStart = 0;
     int64_t endOffset = -1;
     // The last hole found from the position on: bytes in [holeStart, holeEnd) read as 0.

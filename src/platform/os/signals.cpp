@@ -6,8 +6,6 @@
 
 #include <time.h>
 
-#include <type_traits>
-
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -34,12 +32,22 @@ constexpr std::array kEndingSignals{
     SIGHUP,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
     SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSYS};
 
-// Whether the disposition the run found for sig stays: ignored (`nohup`, a
-// shell's background job) or taken by a handler already there (a
-// sanitizer's), as the caller meant it.
-bool KeptAsFound(int sig) {
-    struct sigaction found {};
-    if (sigaction(sig, nullptr, &found) != 0) return true;
+// The signals each handler runs with held back (every ending one, the
+// real-time ones, SIGTSTP and SIGCONT), so that none cuts into another; set
+// once, before the first handler.
+sigset_t gHeldInHandlers;
+
+void HoldInHandlers() {
+    sigemptyset(&gHeldInHandlers);
+    for (int held : kEndingSignals) sigaddset(&gHeldInHandlers, held);
+    for (int held = SIGRTMIN; held <= SIGRTMAX; ++held) sigaddset(&gHeldInHandlers, held);
+    for (int held : {SIGTSTP, SIGCONT}) sigaddset(&gHeldInHandlers, held);
+}
+
+// Whether a disposition found at start stays: ignored (`nohup`, a shell's
+// background job) or taken by a handler already there (a sanitizer's), as
+// the caller meant it.
+bool KeptAsFound(const struct sigaction& found) {
     return (found.sa_flags & SA_SIGINFO) != 0 || found.sa_handler != SIG_DFL;
 }
 
@@ -71,23 +79,24 @@ void OnContinue(int) {
     errno = saved;
 }
 
-// Each handler runs with the others held back, so that none cuts into another.
-void InstallHandler(int sig, void (*handler)(int), int flags) {
+// Sets handler for sig; found, when not null, gets the disposition it
+// replaces, from the same call.
+void InstallHandler(int sig, void (*handler)(int), int flags, struct sigaction* found = nullptr) {
     struct sigaction action {};
     action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    for (int blocked : kEndingSignals) sigaddset(&action.sa_mask, blocked);
-    for (int blocked = SIGRTMIN; blocked <= SIGRTMAX; ++blocked) {
-        sigaddset(&action.sa_mask, blocked);
-    }
-    for (int blocked : {SIGTSTP, SIGCONT}) sigaddset(&action.sa_mask, blocked);
+    action.sa_mask = gHeldInHandlers;
     action.sa_flags = flags;
-    sigaction(sig, &action, nullptr);
+    sigaction(sig, &action, found);
 }
 
-// Installs handler for sig unless the run found sig kept (KeptAsFound).
+// Installs handler for sig unless the run found sig kept (KeptAsFound), in
+// one call that returns what it replaced, which is put back when kept; every
+// signal is held back meanwhile (InstallSignalHandlers), so that none comes
+// while the handler stands in for a kept disposition.
 void TakeSignal(int sig, void (*handler)(int), int flags) {
-    if (!KeptAsFound(sig)) InstallHandler(sig, handler, flags);
+    struct sigaction found {};
+    InstallHandler(sig, handler, flags, &found);
+    if (KeptAsFound(found)) sigaction(sig, &found, nullptr);
 }
 
 // Stops as the user asked, with the terminal as found meanwhile; continues
@@ -127,12 +136,20 @@ void OnResize(int) {
 
 void InstallSignalHandlers() {
     OpenWakeChannel();
+    HoldInHandlers();
+    // A signal that comes meanwhile waits, and meets the disposition that
+    // stands at the end: a kept one (an ignored signal is dropped), else its
+    // handler.
+    sigset_t all, found;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &found);
     for (int sig : {SIGINT, SIGPIPE, SIGXFSZ}) signal(sig, SIG_IGN);
     for (int sig : kEndingSignals) TakeSignal(sig, OnTerminatingSignal, 0);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) TakeSignal(sig, OnTerminatingSignal, 0);
     TakeSignal(SIGTSTP, OnStop, SA_RESTART);
     TakeSignal(SIGCONT, OnContinue, SA_RESTART);
     TakeSignal(SIGWINCH, OnResize, SA_RESTART);
+    sigprocmask(SIG_SETMASK, &found, nullptr);
 }
 
 int ResizesSeen() {

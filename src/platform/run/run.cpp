@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -58,10 +60,17 @@ void ReadNamedSetting(const char* variable, std::optional<Value> (*named)(std::s
 // A closed standard stream is opened on /dev/null, so that no file the run
 // opens later takes its number. It is opened for reading only: a closed input
 // reads as its end, and a write to a closed output still fails (EBADF), so a
-// closed standard output is lost output, as a full one is.
+// closed standard output is lost output, as a full one is. One poll tells
+// which are closed.
 void OpenClosedStandardStreams() {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    std::array<pollfd, 3> streams{};
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) streams[static_cast<size_t>(fd)].fd = fd;
+    const bool polled = poll(streams.data(), streams.size(), 0) >= 0;
+    for (const pollfd& stream : streams) {
+        const int fd = stream.fd;
+        const bool closed =
+            polled ? (stream.revents & POLLNVAL) != 0 : fcntl(fd, F_GETFD) < 0 && errno == EBADF;
+        if (!closed) continue;
         const int null = open("/dev/null", O_RDONLY);
         if (null >= 0 && null != fd) {
             dup2(null, fd);
