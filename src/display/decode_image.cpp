@@ -6,6 +6,7 @@
 #include <span>
 
 #include "display/image_data.h"
+#include "display/run_length.h"
 #include "pcx/pcx_header.h"
 #include "platform/machine/adapter.h"
 #include "platform/machine/file_access.h"
@@ -82,9 +83,14 @@ void DecodeAtHand(LineCursor& line, ImageData& d) {
     uint8_t* const memory = line.memory;
     uint16_t offset = line.Offset();
     int32_t room = line.Room();
-    int32_t count = 0;
-    uint8_t value = 0;
-    while (room > 0 && end - at >= 2) {
+    // Eight bytes at a time up to the part's end or the plane's.
+    const RunsDecoded fast =
+        DecodeRuns(at, end, memory + offset, std::min(room, kPlaneSize - offset));
+    offset = static_cast<uint16_t>(offset + fast.stored);
+    room -= fast.stored;
+    int32_t count = fast.count;
+    uint8_t value = fast.value;
+    while (count == 0 && room > 0 && end - at >= 2) {
         // A literal and a run of one store the same way; chosen without a
         // branch, since in dithered data they alternate at random.
         const bool run = at[0] >= kRunHeader;

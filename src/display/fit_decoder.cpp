@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "display/image_data.h"
+#include "display/run_length.h"
 #include "platform/machine/adapter.h"
 #include "platform/machine/file_access.h"
 
@@ -54,8 +55,11 @@ PendingRun DecodeAtHand(LineCursor& c, ImageData& d) {
     uint8_t* const end = start + room;
     const uint8_t* at = d.ahead.data() + d.used;
     const uint8_t* const last = d.ahead.data() + d.ahead.size() - 1;
-    PendingRun cut;
-    while (out < end && at < last) {
+    // Eight bytes at a time while there is room.
+    const RunsDecoded fast = DecodeRuns(at, last + 1, out, room);
+    out += fast.stored;
+    PendingRun cut{fast.count, fast.value};
+    while (cut.count == 0 && out < end && at < last) {
         // A literal and a run of one store the same way; chosen without a
         // branch, since in a photograph's data they alternate at random.
         const bool run = at[0] >= kRunHeader;
