@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/terminal_colours.h"
+#include "util/byte_sink.h"
 #include "util/rgb.h"
 
 namespace imglook {
@@ -61,6 +62,11 @@ struct PictureDrawing {
     // libpng's functions, for the forms that send a PNG; null when the
     // library could not be loaded, and then they draw nothing.
     const PngFunctions* libpng = nullptr;
+    // Where a form that makes its picture piece by piece (sixel, band by
+    // band) hands each piece on as it is made, so that the terminal takes it
+    // while the rest are made; what the form returns comes after them. Null:
+    // the form returns the whole picture.
+    ByteSink sink = nullptr;
 };
 
 }  // namespace imglook

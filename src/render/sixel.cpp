@@ -8,20 +8,20 @@
 
 namespace imglook {
 
-std::string SixelImage(const ScreenPicture& picture, const PictureBox& box, int registers) {
+std::string SixelImage(const ScreenPicture& picture, const PictureBox& box, int registers,
+                       ByteSink sink) {
     const SixelColours colours = SixelColoursOf(picture, registers);
     const std::span<const uint8_t> indexes =
         colours.indexes.empty() ? std::span<const uint8_t>(picture.indexes) : colours.indexes;
     std::string out = CursorTo(box.row, box.column);
-    const size_t placed = out.size();
-    AppendSixel(out, {indexes, picture.width, picture.height, colours.palette}, box.pixelWidth,
-                box.pixelHeight);
-    if (out.size() == placed) return {};
+    const bool made = AppendSixel(out, {indexes, picture.width, picture.height, colours.palette},
+                                  box.pixelWidth, box.pixelHeight, sink);
+    if (!made) return {};
     return out;
 }
 
 std::string DrawSixel(const PictureDrawing& d) {
-    return SixelImage(*d.picture, d.box, d.sixelRegisters);
+    return SixelImage(*d.picture, d.box, d.sixelRegisters, d.sink);
 }
 
 }  // namespace imglook

@@ -11,8 +11,10 @@ namespace imglook {
 // Sixel of the picture at the box's pixel size, placed at the box's cell: a
 // register for each colour it shows where the terminal's registers (0:
 // unknown) are enough, else the nearest colours of a palette made from it
-// (SixelColoursOf); nothing for an empty picture.
-std::string SixelImage(const ScreenPicture& picture, const PictureBox& box, int registers = 0);
+// (SixelColoursOf); nothing for an empty picture. With a sink, all but the
+// last bands go to it as they are made (AppendSixel).
+std::string SixelImage(const ScreenPicture& picture, const PictureBox& box, int registers = 0,
+                       ByteSink sink = nullptr);
 
 // The display forms' draw routine; nothing when the picture cannot be made.
 std::string DrawSixel(const PictureDrawing& drawing);

@@ -5,8 +5,11 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <span>
+#include <string_view>
 #include <vector>
 
+#include "render/sixel_shown_colours.h"
 #include "util/zeroed_allocator.h"
 
 namespace imglook {
@@ -18,6 +21,8 @@ constexpr int kIndexes = 256;
 constexpr size_t kMostRunBytes = 12;
 // The most bytes a colour's selection takes, with its definition.
 constexpr size_t kMostColourBytes = sizeof "#255;2;100;100;100";
+// What a sink gets at a time, at least: a few bands of a photograph.
+constexpr size_t kPieceBytes = 1 << 14;
 
 // The used source columns, in order, and the target column where each
 // begins; begin[n] is the target's width.
@@ -342,6 +347,24 @@ char* PutBand(Encoding& e, std::string& out, char* p, int rows) {
     return p;
 }
 
+// Numbers the registers of the colours shown that the first band did not
+// use, in their indexes' order.
+void NumberTheRest(Registers& r, const std::array<bool, kIndexes>& shown) {
+    for (size_t c = 0; c < shown.size(); ++c) {
+        if (!shown[c] || r.number[c] >= 0) continue;
+        r.number[c] = r.used;
+        r.colour[static_cast<size_t>(r.used++)] = static_cast<uint8_t>(c);
+    }
+}
+
+// Hands what out holds up to p to the sink, if there is one, and returns
+// where the next bytes go: out's start again, its memory kept.
+char* HandOn(std::string& out, char* p, ByteSink sink) {
+    if (sink == nullptr) return p;
+    sink(std::string_view(out.data(), static_cast<size_t>(p - out.data())));
+    return out.data();
+}
+
 }  // namespace
 
 int NearestSource(int target, int sourceSize, int targetSize) {
@@ -349,25 +372,29 @@ int NearestSource(int target, int sourceSize, int targetSize) {
     return static_cast<int>(std::min<int64_t>(s, sourceSize - 1));
 }
 
-void AppendSixel(std::string& out, const SixelSource& source, int width, int height) {
+bool AppendSixel(std::string& out, const SixelSource& source, int width, int height,
+                 ByteSink sink) {
     if (width < 1 || height < 1 || source.width < 1 || source.height < 1 ||
         source.indexes.size() <
             static_cast<size_t>(source.width) * static_cast<size_t>(source.height)) {
-        return;
+        return false;
     }
     Encoding e{source, width, height, MapColumns(source.width, width)};
     e.stride = e.map.source.size();
     e.sixels.resize(kIndexes * e.stride);
     e.registers.number.fill(-1);
+    const std::array<bool, kIndexes> shown = ShownColours(source, e.map.source, height);
 
     // The header, then room for the colours' definitions, which are known
-    // once the bands are: the bands are moved up to them at the end.
+    // once the first band is: it is moved up to them.
     const size_t start = out.size();
     constexpr size_t kHeaderBytes = 64, kDefinitionBytes = kIndexes * kMostColourBytes;
     // A dithered photograph takes about a byte for three pixels, flat art far
-    // less: room for a byte in two, which costs no page that is not written.
+    // less: room for a byte in two, which costs no page that is not written;
+    // with a sink, for a piece.
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     out.reserve(start + kHeaderBytes + kDefinitionBytes +
-                static_cast<size_t>(width) * static_cast<size_t>(height) / 2);
+                (sink != nullptr ? std::min(pixels / 2, 2 * kPieceBytes) : pixels / 2));
     out.resize(start + kHeaderBytes + kDefinitionBytes);
     char* p = out.data() + start;
     p += std::snprintf(p, kHeaderBytes, "\x1bPq\"1;1;%d;%d", width, height);
@@ -382,15 +409,23 @@ void AppendSixel(std::string& out, const SixelSource& source, int width, int hei
         }
         FillBand(e, y0, rows);
         p = PutBand(e, out, p, rows);
+        if (y0 == 0) {
+            // The registers the first band did not number, and every
+            // definition in front of the band.
+            NumberTheRest(e.registers, shown);
+            char* defined = DefineColours(out.data() + definitions, e.registers, source.palette);
+            const auto band = static_cast<size_t>(p - (out.data() + bands));
+            std::memmove(defined, out.data() + bands, band);
+            p = HandOn(out, defined + band, sink);
+        } else if (p - out.data() >= static_cast<ptrdiff_t>(kPieceBytes)) {
+            p = HandOn(out, p, sink);
+        }
     }
     p = Room(out, p, 2);
     *p++ = '\x1b';
     *p++ = '\\';
-    const size_t end = static_cast<size_t>(p - out.data());
-    char* defined = DefineColours(out.data() + definitions, e.registers, source.palette);
-    const size_t moved = static_cast<size_t>(defined - out.data());
-    std::memmove(defined, out.data() + bands, end - bands);
-    out.resize(moved + end - bands);
+    out.resize(static_cast<size_t>(p - out.data()));
+    return true;
 }
 
 }  // namespace imglook

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "util/byte_sink.h"
 #include "util/rgb.h"
 
 namespace imglook {
@@ -28,10 +29,13 @@ int NearestSource(int target, int sourceSize, int targetSize);
 // Appends the picture as one sixel string of width x height pixels at 1:1
 // aspect. Six rows make a band; each band is sent as one pass per colour
 // present in it, passes that do not overlap sharing a line, repeats as `!n`.
-// Colour registers are numbered in the order the colours first appear and
-// defined where they first appear, so a picture of n colours needs n
-// registers, whatever their indexes. Nothing is appended for an empty source
-// or box.
-void AppendSixel(std::string& out, const SixelSource& source, int width, int height);
+// A picture of n colours takes n registers, numbered in the order the first
+// band uses its colours, then the others' in their indexes' order; all are
+// defined before the first sixel. With a sink, what is appended so far goes
+// to it once the first band is made and then every few bands, so that only
+// the last bands are left in out. False, and nothing appended, for an empty
+// source or box.
+bool AppendSixel(std::string& out, const SixelSource& source, int width, int height,
+                 ByteSink sink = nullptr);
 
 }  // namespace imglook

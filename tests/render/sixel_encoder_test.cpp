@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pcx_writer.h"
@@ -229,6 +230,55 @@ TEST(SixelEncoder, NothingForAnEmptyPictureOrBox) {
     std::string out = "kept";
     AppendSixel(out, {p.indexes, p.width, p.height, p.palette}, 4, 3);
     EXPECT_TRUE(out.starts_with("kept\x1bPq\"1;1;4;3")) << "appended to what was there";
+}
+
+// What a sink has been handed, piece by piece.
+std::vector<std::string> gPieces;
+
+void TakePiece(std::string_view bytes) {
+    gPieces.emplace_back(bytes);
+}
+
+TEST(SixelEncoder, WithASinkTheBandsGoOnAsTheyAreMade) {
+    // Each case: the picture, the box, and how many pieces at least go to the
+    // sink before the encoder returns the rest.
+    struct Case {
+        const char* what;
+        std::function<Picture()> picture;
+        int width, height;
+        size_t pieces;
+    };
+    for (const Case& c : {
+             Case{"dithered photo", Photo, 640, 480, 4},
+             Case{"dithered photo, large", Photo, 2560, 1920, 20},
+             Case{"test card", [] { return Card(480); }, 640, 480, 1},
+             Case{"256 colours", AllIndexes, 200, 150, 1},
+             Case{"one band", AllIndexes, 96, 6, 1},
+         }) {
+        const Picture p = c.picture();
+        gPieces.clear();
+        std::string out = "before";
+        ASSERT_TRUE(AppendSixel(out, {p.indexes, p.width, p.height, p.palette}, c.width, c.height,
+                                TakePiece))
+            << c.what;
+        EXPECT_GE(gPieces.size(), c.pieces) << c.what;
+        ASSERT_FALSE(gPieces.empty()) << c.what;
+        EXPECT_TRUE(gPieces.front().starts_with("before\x1bPq")) << c.what << ": in order";
+        std::string whole;
+        for (const std::string& piece : gPieces) whole += piece;
+        whole += out;
+        EXPECT_EQ(whole, "before" + Encode(p, c.width, c.height))
+            << c.what << ": the same bytes as without a sink";
+        EXPECT_EQ(test::DecodeSixel(whole.substr(6)).error, "") << c.what;
+    }
+    // Nothing to draw: nothing handed on.
+    gPieces.clear();
+    std::string out;
+    const Picture card = Card(480);
+    EXPECT_FALSE(
+        AppendSixel(out, {card.indexes, card.width, card.height, card.palette}, 0, 480, TakePiece));
+    EXPECT_TRUE(gPieces.empty());
+    EXPECT_EQ(out, "");
 }
 
 TEST(SixelEncoder, NearestNeighbourRule) {

@@ -110,11 +110,20 @@ std::string DrawnThroughTmux(PresenterState& s, const PictureDrawing& drawing) {
     const TmuxFacts tmux = AskTmux();
     if (tmux.answered) s.paneOrigin = PaneOrigin(tmux);
     PictureDrawing outside = drawing;
+    outside.sink = nullptr;  // tmux passes on the picture whole
     outside.box.row += s.paneOrigin.first;
     outside.box.column += s.paneOrigin.second;
     const std::string drawn = FormRow(s.shownForm).draw(outside);
     if (drawn.empty() || drawn.size() + drawn.size() / 8 > kMostThroughTmux) return {};
     return ThroughTmux(drawn);
+}
+
+// Sends a piece of the drawing to the terminal as soon as it is made, behind
+// what is already written.
+void SendNow(std::string_view bytes) {
+    OutputChannel& terminal = RunOutputs().terminal;
+    ChannelWrite(terminal, bytes);
+    ChannelFlush(terminal);
 }
 
 }  // namespace
@@ -144,10 +153,14 @@ void DrawPicture(PresenterState& s, bool pictureToo) {
                                          &s.consoleColours,
                                          s.sixelRegisters,
                                          &s.png,
-                                         libpng};
+                                         libpng,
+                                         SendNow};
+            // What comes before the picture goes first.
+            ChannelWrite(RunOutputs().terminal, out);
+            out.clear();
+            if (s.throughTmux) SettleTmux(out);
             // A drawing that cannot be made gives way to the form's fallback,
             // as a form whose library cannot be loaded does.
-            if (s.throughTmux) SettleTmux(out);
             std::string drawn =
                 s.throughTmux ? DrawnThroughTmux(s, drawing) : formRow.draw(drawing);
             const bool made = !drawn.empty();
