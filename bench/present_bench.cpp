@@ -119,6 +119,26 @@ BENCHMARK(BM_Symbols)
                     static_cast<int>(SymbolColours::Indexed16)}})
     ->Unit(benchmark::kMillisecond);
 
+// A redraw of the photograph's symbols in 256 and 16 colours, as the
+// presenter makes it: the matching kept from the drawing before.
+void BM_SymbolsRedraw(benchmark::State& state) {
+    const ScreenPicture picture = Photo();
+    const auto colours = static_cast<SymbolColours>(state.range(0));
+    state.SetLabel(colours == SymbolColours::Indexed256 ? "photo 256 colours" : "photo 16 colours");
+    KeptCellMatch kept;
+    std::string out =
+        SymbolsImage(picture, kBox, colours, SymbolGlyphs::Quadrants, kVgaColours, &kept);
+    for (auto _ : state) {
+        out = SymbolsImage(picture, kBox, colours, SymbolGlyphs::Quadrants, kVgaColours, &kept);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes_sent"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_SymbolsRedraw)
+    ->Arg(static_cast<int>(SymbolColours::Indexed256))
+    ->Arg(static_cast<int>(SymbolColours::Indexed16))
+    ->Unit(benchmark::kMillisecond);
+
 // The emulated planes read out as the indexed picture that every form starts from.
 void BM_PlanesToIndexedPicture(benchmark::State& state) {
     ResetProgram();

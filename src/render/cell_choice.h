@@ -33,7 +33,7 @@ struct CellChoice {
 
 // A cell met before: its quadrants, the splits it was chosen from (0 while
 // the place is empty) and its choice.
-inline constexpr unsigned kChosenBits = 13;
+inline constexpr unsigned kChosenBits = 15;
 struct ChosenCell {
     std::array<Rgb, 4> quadrants{};
     CellSplits splits = 0;

@@ -43,6 +43,8 @@ struct PictureBox {
     int pixelWidth = 1, pixelHeight = 1;
 };
 
+struct KeptCellMatch;
+
 // One drawing of the picture, as every form's draw routine gets it: the
 // picture, its box, the terminal's cell size and, for symbols, the colours.
 struct PictureDrawing {
@@ -67,6 +69,10 @@ struct PictureDrawing {
     // while the rest are made; what the form returns comes after them. Null:
     // the form returns the whole picture.
     ByteSink sink = nullptr;
+    // The symbols' matching of the terminal's colours, kept by the caller
+    // from one drawing to the next (render/symbols.h). Null: made for each
+    // drawing.
+    KeptCellMatch* cellMatch = nullptr;
 };
 
 }  // namespace imglook

@@ -160,11 +160,21 @@ CellMatch CellPalettes(SymbolColours colours, const ConsolePalettes& console) {
     return MatchCells(Named16Palette());
 }
 
+// Whether the kept matching is for these colours: the same kind, and at the
+// Linux console its colours, in the palettes that it points at.
+bool Matches(const KeptCellMatch& kept, SymbolColours colours,
+             const std::array<Rgb, 16>& consoleColours) {
+    if (!kept.match || kept.colours != colours) return false;
+    return colours != SymbolColours::Console ||
+           (kept.console.colours == consoleColours &&
+            kept.match->foreground.palette.colours.data() == kept.console.colours.data());
+}
+
 }  // namespace
 
 BlockCells ComputeBlockCells(const ScreenPicture& picture, int columns, int rows,
                              SymbolColours colours, SymbolGlyphs glyphs,
-                             const std::array<Rgb, 16>& consoleColours) {
+                             const std::array<Rgb, 16>& consoleColours, KeptCellMatch* kept) {
     columns = std::max(columns, 1);
     rows = std::max(rows, 1);
     const CellSplits splits = SplitsOf(glyphs);
@@ -180,9 +190,14 @@ BlockCells ComputeBlockCells(const ScreenPicture& picture, int columns, int rows
     const std::vector<int> xs = starts(2 * columns, picture.width);
     const std::vector<int> ys = starts(2 * rows, picture.height);
     const bool indexed = colours != SymbolColours::TrueColour;
-    const ConsolePalettes console = ConsoleColours(consoleColours);
-    std::optional<CellMatch> palettes;
-    if (indexed) palettes.emplace(CellPalettes(colours, console));
+    KeptCellMatch own;
+    KeptCellMatch& matching = kept != nullptr ? *kept : own;
+    if (indexed && !Matches(matching, colours, consoleColours)) {
+        matching.colours = colours;
+        matching.console = ConsoleColours(consoleColours);
+        matching.match.emplace(CellPalettes(colours, matching.console));
+    }
+    std::optional<CellMatch>& palettes = matching.match;
     struct Sum {
         int red = 0, green = 0, blue = 0, count = 0;
     };
@@ -310,15 +325,16 @@ std::string PrintBlockCells(const BlockCells& grid, int row, int column, SymbolC
 }
 
 std::string SymbolsImage(const ScreenPicture& picture, const PictureBox& box, SymbolColours colours,
-                         SymbolGlyphs glyphs, const std::array<Rgb, 16>& consoleColours) {
+                         SymbolGlyphs glyphs, const std::array<Rgb, 16>& consoleColours,
+                         KeptCellMatch* kept) {
     return PrintBlockCells(
-        ComputeBlockCells(picture, box.columns, box.rows, colours, glyphs, consoleColours), box.row,
-        box.column, colours, glyphs);
+        ComputeBlockCells(picture, box.columns, box.rows, colours, glyphs, consoleColours, kept),
+        box.row, box.column, colours, glyphs);
 }
 
 std::string DrawSymbols(const PictureDrawing& d) {
     return SymbolsImage(*d.picture, d.box, d.colours, d.glyphs,
-                        d.consoleColours != nullptr ? *d.consoleColours : kVgaColours);
+                        d.consoleColours != nullptr ? *d.consoleColours : kVgaColours, d.cellMatch);
 }
 
 }  // namespace imglook

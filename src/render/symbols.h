@@ -4,7 +4,9 @@
 // which two colours), then the bytes that print them.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,15 +34,28 @@ struct BlockCells {
     std::vector<BlockCell> cells;
 };
 
+// The indexed colours' matching, kept by a caller from one drawing to the
+// next for as long as the terminal's colours stand: the nearest colours found
+// and the cells chosen by one drawing serve the next, whatever its picture or
+// size, and a redraw finds its cells chosen already. Made anew when the
+// colours differ from those it was made for.
+struct KeptCellMatch {
+    std::optional<CellMatch> match;
+    SymbolColours colours = SymbolColours::TrueColour;
+    ConsolePalettes console = ConsoleColours(kVgaColours);  // what the console's match points at
+};
+
 // The picture in columns x rows cells: each cell shows the two colours, and
 // the split between them (one the glyphs draw), nearest the four quarters of
 // the picture it covers; in the indexed colours nearest as the eye sees them,
 // and nearest their mean too, so that a cell may mix two colours for one
 // between them.
-// consoleColours: the Linux console's colours, for SymbolColours::Console.
+// consoleColours: the Linux console's colours, for SymbolColours::Console;
+// kept: the matching to go on from, or null for one of this drawing's own.
 BlockCells ComputeBlockCells(const ScreenPicture& picture, int columns, int rows,
                              SymbolColours colours, SymbolGlyphs glyphs = SymbolGlyphs::Quadrants,
-                             const std::array<Rgb, 16>& consoleColours = kVgaColours);
+                             const std::array<Rgb, 16>& consoleColours = kVgaColours,
+                             KeptCellMatch* kept = nullptr);
 
 // The cells as terminal bytes, each row placed at its cell from (row,
 // column); colours are sent only when they change, a cell of one colour is a
@@ -53,7 +68,8 @@ std::string PrintBlockCells(const BlockCells& cells, int row, int column, Symbol
 // The picture's cells in the box, printed.
 std::string SymbolsImage(const ScreenPicture& picture, const PictureBox& box, SymbolColours colours,
                          SymbolGlyphs glyphs = SymbolGlyphs::Quadrants,
-                         const std::array<Rgb, 16>& consoleColours = kVgaColours);
+                         const std::array<Rgb, 16>& consoleColours = kVgaColours,
+                         KeptCellMatch* kept = nullptr);
 
 // The display forms' draw routine.
 std::string DrawSymbols(const PictureDrawing& drawing);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -294,6 +295,50 @@ TEST(Symbols, CellsPrintedWithTheFewestColourChanges) {
         EXPECT_EQ(PrintBlockCells({c.columns, c.rows, c.cells}, 3, 5, c.colours),
                   "\x1b[4;6H" + c.bytes + "\x1b[0m")
             << c.what;
+    }
+}
+
+bool SameCells(const BlockCells& a, const BlockCells& b) {
+    return a.columns == b.columns && a.rows == b.rows &&
+           std::equal(a.cells.begin(), a.cells.end(), b.cells.begin(), b.cells.end(),
+                      [](const BlockCell& x, const BlockCell& y) {
+                          return x.quadrants == y.quadrants && x.foreground == y.foreground &&
+                                 x.background == y.background;
+                      });
+}
+
+TEST(Symbols, AMatchingKeptFromDrawingToDrawingChoosesTheSameCells) {
+    // A redraw, then other pictures and sizes, then other colours (the Linux
+    // console's twice, the second time in other colours of its own): each
+    // drawing's cells as a drawing with a matching of its own chooses them.
+    std::array<Rgb, 16> ownConsole = kVgaColours;
+    ownConsole[1] = {0, 0, 200};  // VGA's red now a blue, nearer than its own
+    struct Step {
+        const char* what;
+        ScreenPicture picture;
+        int columns, rows;
+        SymbolColours colours;
+        std::array<Rgb, 16> console;
+    };
+    const ScreenPicture photo = WithColours(DitheredPhoto(480), PhotoColorMap());
+    KeptCellMatch kept;
+    for (const Step& step : {
+             Step{"photo, 256 colours", photo, 80, 30, SymbolColours::Indexed256, kVgaColours},
+             Step{"the same again", photo, 80, 30, SymbolColours::Indexed256, kVgaColours},
+             Step{"the card", Card(480), 60, 25, SymbolColours::Indexed256, kVgaColours},
+             Step{"photo, 16 colours", photo, 80, 30, SymbolColours::Indexed16, kVgaColours},
+             Step{"the console", photo, 40, 15, SymbolColours::Console, kVgaColours},
+             Step{"its own colours", photo, 40, 15, SymbolColours::Console, ownConsole},
+             Step{"its own red", Uniform(ownConsole[1]), 2, 2, SymbolColours::Console, ownConsole},
+             Step{"VGA's again", Uniform(ownConsole[1]), 2, 2, SymbolColours::Console, kVgaColours},
+         }) {
+        const BlockCells fresh =
+            ComputeBlockCells(step.picture, step.columns, step.rows, step.colours,
+                              SymbolGlyphs::Quadrants, step.console);
+        const BlockCells again =
+            ComputeBlockCells(step.picture, step.columns, step.rows, step.colours,
+                              SymbolGlyphs::Quadrants, step.console, &kept);
+        EXPECT_TRUE(SameCells(again, fresh)) << step.what;
     }
 }
 

@@ -154,7 +154,8 @@ void DrawPicture(PresenterState& s, bool pictureToo) {
                                          s.sixelRegisters,
                                          &s.png,
                                          libpng,
-                                         SendNow};
+                                         SendNow,
+                                         &s.cellMatch};
             // What comes before the picture goes first.
             ChannelWrite(RunOutputs().terminal, out);
             out.clear();

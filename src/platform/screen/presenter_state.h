@@ -52,6 +52,9 @@ struct PresenterState {
     // terminal outside, at the pane's place there (row, column).
     bool throughTmux = false;
     std::pair<int, int> paneOrigin;
+    // The symbols' matching of the terminal's colours, from one drawing to
+    // the next.
+    KeptCellMatch cellMatch;
 };
 
 // The run's presenter (kept by presenter_state.cpp).
