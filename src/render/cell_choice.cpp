@@ -156,12 +156,19 @@ CellMatch MatchCells(TerminalPalette foreground, std::optional<TerminalPalette> 
 // A cell met before is chosen as it was, where nothing met since could have
 // changed that: a nearest colour once found stays, unless the palette had
 // none of the colour's kind (then a colour met later may be found for it).
+// A cell may be in its place or the one beside it (the place with its last
+// bit flipped): two cells whose places clash are both kept; a new cell takes
+// its own place while that is empty, else the one beside it.
 CellChoice ChooseCell(const std::array<Rgb, 4>& quadrants, CellMatch& match, CellSplits splits) {
-    ChosenCell& chosen = match.chosen[ChosenPlace(quadrants, splits)];
-    if (chosen.splits == splits && chosen.quadrants == quadrants) return chosen.choice;
+    const size_t place = ChosenPlace(quadrants, splits);
+    ChosenCell& own = match.chosen[place];
+    ChosenCell& beside = match.chosen[place ^ 1];
+    for (const ChosenCell* chosen : {&own, &beside}) {
+        if (chosen->splits == splits && chosen->quadrants == quadrants) return chosen->choice;
+    }
     const unsigned before = Fallbacks(match);
     const CellChoice choice = QuickSearch(quadrants, match, splits);
-    if (Fallbacks(match) == before) chosen = {quadrants, splits, choice};
+    if (Fallbacks(match) == before) (own.splits == 0 ? own : beside) = {quadrants, splits, choice};
     return choice;
 }
 

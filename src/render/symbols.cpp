@@ -5,6 +5,8 @@
 #include <bit>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "render/cell_choice.h"
 #include "render/colour_match.h"
@@ -145,6 +147,67 @@ unsigned NearestSplit(const FineColour* quadrant, CellSplits splits) {
     return mask;
 }
 
+// A quadrant's channels summed over its pixels, and how many.
+struct Sum {
+    int red = 0, green = 0, blue = 0, count = 0;
+};
+
+// The quadrant column qx's first pixel and the one past its last in a line
+// of width pixels (at least one).
+std::pair<int, int> QuadrantColumns(const std::vector<int>& xs, size_t qx, int width) {
+    const int x0 = std::min(xs[qx], width - 1);
+    return {x0, std::max(xs[qx + 1], x0 + 1)};
+}
+
+// Each palette colour's channels 21 bits apart, so that one add sums all
+// three of a pixel: 8,224 pixels' sum still fits.
+constexpr int kPackedShift = 21;
+constexpr int kMostPacked = ((1 << kPackedShift) - 1) / 255;
+constexpr uint64_t kPackedMask = (uint64_t{1} << kPackedShift) - 1;
+
+std::array<uint64_t, 256> PackedColours(const std::array<Rgb, 256>& palette) {
+    std::array<uint64_t, 256> packed{};
+    for (size_t i = 0; i < packed.size(); ++i) {
+        const Rgb& c = palette[i];
+        packed[i] = uint64_t{c.red} | uint64_t{c.green} << kPackedShift |
+                    uint64_t{c.blue} << 2 * kPackedShift;
+    }
+    return packed;
+}
+
+// Adds each quadrant's pixels of one line of colour indexes to its sum.
+void AddIndexedLine(const uint8_t* line, const std::array<uint64_t, 256>& packed,
+                    const std::vector<int>& xs, int width, std::vector<Sum>& sums) {
+    for (size_t qx = 0; qx < sums.size(); ++qx) {
+        const auto [x0, x1] = QuadrantColumns(xs, qx, width);
+        Sum& sum = sums[qx];
+        for (int x = x0; x < x1;) {
+            const int end = std::min(x1, x + kMostPacked);
+            uint64_t total = 0;
+            for (; x < end; ++x) total += packed[line[x]];
+            sum.red += static_cast<int>(total & kPackedMask);
+            sum.green += static_cast<int>(total >> kPackedShift & kPackedMask);
+            sum.blue += static_cast<int>(total >> 2 * kPackedShift);
+        }
+        sum.count += x1 - x0;
+    }
+}
+
+// Adds each quadrant's pixels of one line of red, green and blue to its sum.
+void AddDirectLine(const uint8_t* line, const std::vector<int>& xs, int width,
+                   std::vector<Sum>& sums) {
+    for (size_t qx = 0; qx < sums.size(); ++qx) {
+        const auto [x0, x1] = QuadrantColumns(xs, qx, width);
+        Sum& sum = sums[qx];
+        for (int x = x0; x < x1; ++x) {
+            sum.red += line[3 * x];
+            sum.green += line[3 * x + 1];
+            sum.blue += line[3 * x + 2];
+        }
+        sum.count += x1 - x0;
+    }
+}
+
 // The palettes that the cells' colours are chosen from, for the indexed
 // colours; console holds the Linux console's, for as long as the match.
 CellMatch CellPalettes(SymbolColours colours, const ConsolePalettes& console) {
@@ -198,39 +261,21 @@ BlockCells ComputeBlockCells(const ScreenPicture& picture, int columns, int rows
         matching.match.emplace(CellPalettes(colours, matching.console));
     }
     std::optional<CellMatch>& palettes = matching.match;
-    struct Sum {
-        int red = 0, green = 0, blue = 0, count = 0;
-    };
     std::vector<Sum> sums(static_cast<size_t>(2 * columns));
     std::vector<FineColour> upper(sums.size()), lower(sums.size());
     // The mean colour of each quadrant of quadrant row qy.
-    const std::array<Rgb, 256>& palette = picture.palette;
     const bool direct = DirectColour(picture);
+    const std::array<uint64_t, 256> packed = PackedColours(picture.palette);
     const auto average = [&](int qy, std::vector<FineColour>& target) {
         std::fill(sums.begin(), sums.end(), Sum{});
         const int y0 = std::min(ys[static_cast<size_t>(qy)], picture.height - 1);
         const int y1 = std::max(ys[static_cast<size_t>(qy) + 1], y0 + 1);
         for (int y = y0; y < y1; ++y) {
             const size_t lineStart = static_cast<size_t>(y) * static_cast<size_t>(picture.width);
-            const uint8_t* line = direct ? nullptr : picture.indexes.data() + lineStart;
-            const uint8_t* rgbLine = direct ? picture.rgb.data() + 3 * lineStart : nullptr;
-            for (size_t qx = 0; qx < sums.size(); ++qx) {
-                const int x0 = std::min(xs[qx], picture.width - 1);
-                const int x1 = std::max(xs[qx + 1], x0 + 1);
-                int red = 0, green = 0, blue = 0;
-                for (int x = x0; x < x1; ++x) {
-                    const Rgb c = direct
-                                      ? Rgb{rgbLine[3 * x], rgbLine[3 * x + 1], rgbLine[3 * x + 2]}
-                                      : palette[line[x]];
-                    red += c.red;
-                    green += c.green;
-                    blue += c.blue;
-                }
-                Sum& sum = sums[qx];
-                sum.red += red;
-                sum.green += green;
-                sum.blue += blue;
-                sum.count += x1 - x0;
+            if (direct) {
+                AddDirectLine(picture.rgb.data() + 3 * lineStart, xs, picture.width, sums);
+            } else {
+                AddIndexedLine(picture.indexes.data() + lineStart, packed, xs, picture.width, sums);
             }
         }
         for (size_t qx = 0; qx < sums.size(); ++qx) {
