@@ -21,6 +21,9 @@ constexpr int kIndexes = 256;
 constexpr size_t kMostRunBytes = 12;
 // The most bytes a colour's selection takes, with its definition.
 constexpr size_t kMostColourBytes = sizeof "#255;2;100;100;100";
+// Up to this many colours a band's are found from its sixels, not marked
+// pixel by pixel.
+constexpr int kFewColours = 32;
 // What a sink gets at a time, at least: a few bands of a photograph.
 constexpr size_t kPieceBytes = 1 << 14;
 
@@ -107,16 +110,12 @@ void ForEachRun(const uint8_t* row, int first, int last, Run run) {
     run(from, last);
 }
 
-// How many stretches of equal bytes row[first, last) has.
+// How many stretches of equal bytes row[first, last) has: a plain loop over
+// the changes, which the compiler makes one of many bytes at a time.
 int RunCount(const uint8_t* row, int first, int last) {
-    int count = 1, j = first;
-    for (; j + 9 <= last; j += 8) {
-        // The flags, one a byte, summed by a multiplication.
-        const uint64_t ends = NonZeroBytes(Load8(row + j) ^ Load8(row + j + 1)) >> 7;
-        count += static_cast<int>(ends * kOnes >> 56);
-    }
-    for (; j + 1 < last; ++j) count += row[j] != row[j + 1];
-    return count;
+    int changes = 0;
+    for (int j = first; j + 1 < last; ++j) changes += row[j] != row[j + 1];
+    return 1 + changes;
 }
 
 char* PutNumber(char* p, unsigned n) {
@@ -215,7 +214,8 @@ struct Encoding {
     const SixelSource& source;
     int width, height;
     ColumnMap map;
-    size_t stride = 0;  // used columns
+    size_t stride = 0;    // used columns
+    int most = kIndexes;  // the most colours the picture's indexes can hold
     // Zeroed pages: only the rows of the colours that occur are ever touched.
     ZeroedBytes sixels{};
     std::array<bool, kIndexes> inBand{};
@@ -227,7 +227,12 @@ struct Encoding {
 
 // Sets the sixels of band rows [y0, y0 + rows); band rows that show the same
 // source row are set at once.
-void FillBand(Encoding& e, int y0, int rows) {
+//
+// Which colours the band holds is marked pixel by pixel only for a picture
+// of many colours; with few, every colour it can hold is taken as in the band
+// and PutBand passes over those whose sixels are all empty.
+template <bool kMark>
+void FillRows(Encoding& e, int y0, int rows) {
     const SixelSource& source = e.source;
     for (int r = 0; r < rows;) {
         const int sy = NearestSource(y0 + r, source.height, e.height);
@@ -245,17 +250,26 @@ void FillBand(Encoding& e, int y0, int rows) {
         if (stride == static_cast<size_t>(source.width)) {
             for (size_t j = 0; j < stride; ++j) {  // every column, once
                 sixels[line[j] * stride + j] |= bits;
-                inBand[line[j]] = true;
+                if constexpr (kMark) inBand[line[j]] = true;
             }
         } else {
             const int* columns = e.map.source.data();
             for (size_t j = 0; j < stride; ++j) {
                 const uint8_t colour = line[columns[j]];
                 sixels[colour * stride + j] |= bits;
-                inBand[colour] = true;
+                if constexpr (kMark) inBand[colour] = true;
             }
         }
     }
+}
+
+void FillBand(Encoding& e, int y0, int rows) {
+    if (e.most > kFewColours) {
+        FillRows<true>(e, y0, rows);
+        return;
+    }
+    FillRows<false>(e, y0, rows);
+    std::fill_n(e.inBand.begin(), e.most, true);
 }
 
 // The colour whose pass changes most often, for filling the band with: the
@@ -294,11 +308,12 @@ char* PutBand(Encoding& e, std::string& out, char* p, int rows) {
     std::vector<Pass>& passes = e.passes;
     passes.clear();
     const int n = static_cast<int>(e.stride);
-    for (int c = 0; c < kIndexes; ++c) {
+    for (int c = 0; c < e.most; ++c) {
         if (!e.inBand[static_cast<size_t>(c)]) continue;
         Pass pass;
         pass.colour = static_cast<uint8_t>(c);
         NonZeroStretch(e.Sixels(pass.colour), n, pass.first, pass.last);
+        if (pass.first == pass.last) continue;  // not in the band after all
         pass.x0 = e.map.begin[static_cast<size_t>(pass.first)];
         pass.x1 = e.map.begin[static_cast<size_t>(pass.last)];
         passes.push_back(pass);
@@ -339,7 +354,7 @@ char* PutBand(Encoding& e, std::string& out, char* p, int rows) {
             *p++ = '$';
         }
     }
-    for (int c = 0; c < kIndexes; ++c) {
+    for (int c = 0; c < e.most; ++c) {
         if (!e.inBand[static_cast<size_t>(c)]) continue;
         e.inBand[static_cast<size_t>(c)] = false;
         std::memset(e.Sixels(static_cast<uint8_t>(c)), 0, e.stride);
@@ -383,7 +398,8 @@ bool AppendSixel(std::string& out, const SixelSource& source, int width, int hei
     e.stride = e.map.source.size();
     e.sixels.resize(kIndexes * e.stride);
     e.registers.number.fill(-1);
-    const std::array<bool, kIndexes> shown = ShownColours(source, e.map.source, height);
+    e.most = MostColours(source.indexes);
+    const std::array<bool, kIndexes> shown = ShownColours(source, e.map.source, height, e.most);
 
     // The header, then room for the colours' definitions, which are known
     // once the first band is: it is moved up to them.

@@ -17,17 +17,6 @@ uint64_t Load8(const uint8_t* bytes) {
     return v;
 }
 
-// How many colours the picture's indexes can hold at most: a power of two
-// above every index, found by or-ing them all eight at a time.
-ptrdiff_t MostColours(std::span<const uint8_t> indexes) {
-    uint64_t all = 0;
-    size_t i = 0;
-    for (; i + 8 <= indexes.size(); i += 8) all |= Load8(indexes.data() + i);
-    for (; i < indexes.size(); ++i) all |= indexes[i];
-    for (int shift = 32; shift >= 8; shift /= 2) all |= all >> shift;
-    return ptrdiff_t{1} << std::bit_width(static_cast<uint8_t>(all));
-}
-
 // Marks the colours of n indexes as shown, eight at a time.
 void MarkShown(const uint8_t* indexes, size_t n, Shown& shown) {
     size_t i = 0;
@@ -40,11 +29,16 @@ void MarkShown(const uint8_t* indexes, size_t n, Shown& shown) {
 
 }  // namespace
 
-Shown ShownColours(const SixelSource& source, std::span<const int> columns, int height) {
+// Found by or-ing the indexes, a loop the compiler makes one of many bytes
+// at a time.
+int MostColours(std::span<const uint8_t> indexes) {
+    uint8_t all = 0;
+    for (const uint8_t index : indexes) all = static_cast<uint8_t>(all | index);
+    return 1 << std::bit_width(all);
+}
+
+Shown ShownColours(const SixelSource& source, std::span<const int> columns, int height, int most) {
     Shown shown{};
-    // The rows are looked at only until every colour the picture can hold
-    // is seen.
-    const ptrdiff_t most = MostColours(source.indexes);
     const auto all = [&] { return std::count(shown.begin(), shown.end(), true) == most; };
     const auto width = static_cast<size_t>(source.width);
     const bool everyColumn = columns.size() == width;
