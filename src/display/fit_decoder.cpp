@@ -1,6 +1,7 @@
 #include "display/fit_decoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "display/image_data.h"
@@ -146,6 +147,38 @@ void DecodeRawLine(FitLine& line, ImageData& d, bool onDisk) {
     }
 }
 
+// The pixels of each byte value of a line packed kBits a pixel (a bit plane
+// at 1), the leftmost (the high bits) first, in the bytes of eight.
+template <int kBits>
+constexpr std::array<std::array<uint8_t, 8>, 256> kUnpacked = [] {
+    std::array<std::array<uint8_t, 8>, 256> pixels{};
+    for (unsigned byte = 0; byte < pixels.size(); ++byte) {
+        for (unsigned i = 0; i < 8 / kBits; ++i) {
+            pixels[byte][i] =
+                static_cast<uint8_t>(byte >> (8 - kBits * (i + 1)) & ((1U << kBits) - 1));
+        }
+    }
+    return pixels;
+}();
+
+// The eight pixels of a bit plane's byte as one word, each in its own byte.
+uint64_t PlanePixels(uint8_t byte) {
+    uint64_t pixels;
+    std::memcpy(&pixels, kUnpacked<1>[byte].data(), sizeof pixels);
+    return pixels;
+}
+
+// The w pixels of kept bytes packed kBits a pixel, a byte's at once.
+template <int kBits>
+void UnpackPacked(const uint8_t* bytes, size_t kept, size_t w, std::vector<uint8_t>& out) {
+    constexpr size_t kPerByte = 8 / kBits;
+    out.resize(kPerByte * kept + 8);
+    for (size_t i = 0; i < kept; ++i) {
+        std::memcpy(out.data() + kPerByte * i, kUnpacked<kBits>[bytes[i]].data(), 8);
+    }
+    out.resize(w);
+}
+
 }  // namespace
 
 FitLine LineFor(const PcxHeader& h, PixelLayout layout, int32_t shownWidth) {
@@ -167,26 +200,21 @@ void UnpackLine(const FitLine& line, PixelLayout layout, int32_t width, std::vec
         case PixelLayout::Planes1x2:
         case PixelLayout::Planes1x3:
         case PixelLayout::Planes1x4:
-            out.assign(w, 0);
-            for (size_t p = 0; p < static_cast<size_t>(line.planes); ++p) {
-                const uint8_t* plane = b + p * kept;
-                for (size_t x = 0; x < w; ++x) {
-                    const auto bit = static_cast<uint8_t>(plane[x / 8] >> (7 - x % 8) & 1);
-                    out[x] = static_cast<uint8_t>(out[x] | bit << p);
+            out.resize(8 * kept);
+            for (size_t i = 0; i < kept; ++i) {
+                uint64_t pixels = 0;
+                for (size_t p = 0; p < static_cast<size_t>(line.planes); ++p) {
+                    pixels |= PlanePixels(b[p * kept + i]) << p;  // bit p of each pixel
                 }
+                std::memcpy(out.data() + 8 * i, &pixels, sizeof pixels);
             }
+            out.resize(w);
             return;
         case PixelLayout::Packed2x1:
-            out.resize(w);
-            for (size_t x = 0; x < w; ++x) {
-                out[x] = static_cast<uint8_t>(b[x / 4] >> (6 - 2 * (x % 4)) & 3);
-            }
+            UnpackPacked<2>(b, kept, w, out);
             return;
         case PixelLayout::Packed4x1:
-            out.resize(w);
-            for (size_t x = 0; x < w; ++x) {
-                out[x] = static_cast<uint8_t>(b[x / 2] >> (x % 2 == 0 ? 4 : 0) & 15);
-            }
+            UnpackPacked<4>(b, kept, w, out);
             return;
         case PixelLayout::Indexed8x1:
             out.assign(b, b + w);
