@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -55,15 +56,43 @@ const ScreenPicture& Photo() {
 // The picture at its own size: 80x31 cells of 8x16 pixels.
 const PictureBox kBox = FitPicture({80, 31, 8, 16}, 6);
 
-void BM_SixelPalette(benchmark::State& state) {
+// The peak signal-to-noise ratio of the picture in its sixel colours, in dB.
+double Psnr(const ScreenPicture& picture, const SixelColours& colours) {
+    double error = 0;
+    const size_t pixels = picture.rgb.size() / 3;
+    for (size_t i = 0; i < pixels; ++i) {
+        const Rgb shown = colours.palette[colours.indexes[i]];
+        const int dr = shown.red - picture.rgb[3 * i], dg = shown.green - picture.rgb[3 * i + 1],
+                  db = shown.blue - picture.rgb[3 * i + 2];
+        error += dr * dr + dg * dg + db * db;
+    }
+    const double mse = error / (3.0 * static_cast<double>(pixels));
+    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+void Palette(benchmark::State& state, const ScreenPicture& picture) {
     const auto registers = static_cast<int>(state.range(0));
-    state.SetLabel("640x480 photo in " + std::to_string(registers) + " registers");
+    SixelColours colours;
     for (auto _ : state) {
-        SixelColours colours = SixelColoursOf(Photo(), registers);
+        colours = SixelColoursOf(picture, registers);
         benchmark::DoNotOptimize(colours.indexes.data());
     }
+    state.counters["psnr"] = Psnr(picture, colours);
+}
+
+void BM_SixelPalette(benchmark::State& state) {
+    state.SetLabel("640x480 photo in " + std::to_string(state.range(0)) + " registers");
+    Palette(state, Photo());
 }
 BENCHMARK(BM_SixelPalette)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+
+// Smooth shades with a blue of noise: nearly every bin of the palette's
+// count has colours.
+void BM_SixelPaletteShades(benchmark::State& state) {
+    state.SetLabel("640x480 shades in " + std::to_string(state.range(0)) + " registers");
+    Palette(state, ShadesDirect());
+}
+BENCHMARK(BM_SixelPaletteShades)->Arg(256)->Unit(benchmark::kMillisecond);
 
 void BM_SixelDirectFrame(benchmark::State& state) {
     const auto registers = static_cast<int>(state.range(0));

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "render/nearest_colour.h"
+
 namespace imglook {
 namespace {
 
@@ -55,31 +57,87 @@ Box Measured(std::span<const ColourCount> colours, size_t begin, size_t end) {
     return box;
 }
 
-// Splits the box at the weighted median of its widest channel; false when
-// it holds one colour.
-bool Split(std::vector<ColourCount>& colours, const Box& box, Box& low, Box& high) {
-    if (box.end - box.begin < 2 || box.spread <= 0) return false;
-    const auto first = colours.begin() + static_cast<std::ptrdiff_t>(box.begin);
-    const auto last = colours.begin() + static_cast<std::ptrdiff_t>(box.end);
-    // Along the channel, then the other two, so that equal values fall in
-    // one order whatever the sort.
-    constexpr float ColourCount::*kChannels[] = {&ColourCount::red, &ColourCount::green,
-                                                 &ColourCount::blue};
-    const auto k = static_cast<size_t>(box.channel);
-    const auto along = kChannels[k], second = kChannels[(k + 1) % 3],
-               third = kChannels[(k + 2) % 3];
-    std::sort(first, last, [=](const ColourCount& a, const ColourCount& b) {
+// Colours in order along a channel, then the other two, so that equal
+// values fall in one order whatever the selection.
+struct Along {
+    float ColourCount::*along, ColourCount::*second, ColourCount::*third;
+    bool operator()(const ColourCount& a, const ColourCount& b) const {
         if (a.*along != b.*along) return a.*along < b.*along;
         if (a.*second != b.*second) return a.*second < b.*second;
         return a.*third < b.*third;
-    });
+    }
+};
+
+Along AlongChannel(int channel) {
+    constexpr float ColourCount::*kChannels[] = {&ColourCount::red, &ColourCount::green,
+                                                 &ColourCount::blue};
+    const auto k = static_cast<size_t>(channel);
+    return {kChannels[k], kChannels[(k + 1) % 3], kChannels[(k + 2) % 3]};
+}
+
+// The place in [lo, hi) of the first colour in order at which the counts up
+// to it reach half, below being the counts of those before lo, with the
+// colours before it the lower ones: found by halving the range with
+// selections, without sorting it.
+size_t WeightedMedian(std::vector<ColourCount>& colours, size_t lo, size_t hi, double below,
+                      double half, Along order) {
+    const auto at = [&](size_t i) { return colours.begin() + static_cast<std::ptrdiff_t>(i); };
+    const size_t end = hi;
+    while (hi - lo > 1) {
+        const size_t mid = lo + (hi - lo) / 2;
+        std::nth_element(at(lo), at(mid), at(hi), order);
+        double under = below;
+        for (size_t i = lo; i < mid; ++i) under += colours[i].count;
+        if (under + colours[mid].count < half) {
+            below = under + colours[mid].count;
+            lo = mid + 1;
+        } else if (under < half) {
+            return mid;
+        } else {
+            hi = mid;
+        }
+    }
+    return std::min(lo, end - 1);
+}
+
+// The weighted median of the box along a channel, as WeightedMedian finds
+// it, the colours first parted by their channel's whole level (the counts of
+// each level show which holds the median), so that only the colours of that
+// level are selected among.
+size_t MedianAlong(std::vector<ColourCount>& colours, const Box& box) {
+    const Along order = AlongChannel(box.channel);
+    const auto step = [&](const ColourCount& c) {
+        return std::clamp(static_cast<int>(c.*order.along), 0, 255);
+    };
+    std::array<double, 256> counts{};
     double total = 0;
-    for (auto i = first; i != last; ++i) total += i->count;
+    for (size_t i = box.begin; i < box.end; ++i) {
+        counts[static_cast<size_t>(step(colours[i]))] += colours[i].count;
+        total += colours[i].count;
+    }
+    const double half = total / 2;
+    int median = 0;
     double below = 0;
-    size_t at = box.begin;
-    while (at + 1 < box.end && below + colours[at].count < total / 2) below += colours[at++].count;
+    while (median < 255 && below + counts[static_cast<size_t>(median)] < half) {
+        below += counts[static_cast<size_t>(median++)];
+    }
+    const auto first = colours.begin() + static_cast<std::ptrdiff_t>(box.begin);
+    const auto last = colours.begin() + static_cast<std::ptrdiff_t>(box.end);
+    const auto lower =
+        std::partition(first, last, [&](const ColourCount& c) { return step(c) < median; });
+    const auto upper =
+        std::partition(lower, last, [&](const ColourCount& c) { return step(c) == median; });
+    return WeightedMedian(colours, static_cast<size_t>(lower - colours.begin()),
+                          static_cast<size_t>(upper - colours.begin()), below, half, order);
+}
+
+// Splits the box after the weighted median of its widest channel; false
+// when it holds one colour.
+bool Split(std::vector<ColourCount>& colours, const Box& box, Box& low, Box& high) {
+    if (box.end - box.begin < 2 || box.spread <= 0) return false;
+    const size_t median = MedianAlong(colours, box);
     // Both halves keep at least one colour.
-    at = std::clamp(at + 1, box.begin + 1, box.end - 1);
+    const size_t at = std::clamp(median + 1, box.begin + 1, box.end - 1);
     low = Measured(colours, box.begin, at);
     high = Measured(colours, at, box.end);
     return true;
@@ -116,17 +174,16 @@ std::vector<Rgb> Rounded(const std::vector<Channels>& means) {
 // One round of Lloyd's refinement: every mean moves to the mean of the
 // colours nearest it (nearest to its level rounded, as the palette keeps
 // it); one that no colour is nearest stays.
-void Refine(std::span<const ColourCount> colours, std::vector<Channels>& means) {
-    const PaletteSearch search = SearchOf(Rounded(means));
+void Refine(std::span<const ColourCount> colours, std::span<const Rgb> levels,
+            std::vector<Channels>& means) {
+    const std::vector<int> nearest = NearestOfEach(Rounded(means), levels);
     std::vector<Channels> sums(means.size());
     std::vector<double> weights(means.size());
-    for (const ColourCount& colour : colours) {
-        const Channels c = ChannelsOf(colour);
-        const auto nearest = static_cast<size_t>(
-            Nearest(search, static_cast<int>(std::lround(c[0])),
-                    static_cast<int>(std::lround(c[1])), static_cast<int>(std::lround(c[2]))));
-        for (size_t k = 0; k < 3; ++k) sums[nearest][k] += colour.count * c[k];
-        weights[nearest] += colour.count;
+    for (size_t i = 0; i < colours.size(); ++i) {
+        const Channels c = ChannelsOf(colours[i]);
+        const auto to = static_cast<size_t>(nearest[i]);
+        for (size_t k = 0; k < 3; ++k) sums[to][k] += colours[i].count * c[k];
+        weights[to] += colours[i].count;
     }
     for (size_t i = 0; i < means.size(); ++i) {
         if (weights[i] <= 0) continue;
@@ -143,7 +200,10 @@ std::vector<Rgb> PaletteFor(std::span<const ColourCount> colours, int size) {
     }
     if (working.empty() || size < 1) return {};
     std::vector<Channels> means = Cut(working, size);
-    for (int round = 0; round < kRefinements; ++round) Refine(working, means);
+    std::vector<Rgb> levels;
+    for (const ColourCount& c : working)
+        levels.push_back({Level(c.red), Level(c.green), Level(c.blue)});
+    for (int round = 0; round < kRefinements; ++round) Refine(working, levels, means);
     return Rounded(means);
 }
 
@@ -159,66 +219,6 @@ int NearestInPalette(std::span<const Rgb> palette, int red, int green, int blue)
         }
     }
     return best;
-}
-
-PaletteSearch SearchOf(std::span<const Rgb> palette) {
-    std::vector<int> order(palette.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-    const auto sum = [&](int i) {
-        const Rgb c = palette[static_cast<size_t>(i)];
-        return c.red + c.green + c.blue;
-    };
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return sum(a) < sum(b); });
-    PaletteSearch search;
-    for (const int i : order) {
-        const Rgb c = palette[static_cast<size_t>(i)];
-        search.sum.push_back(sum(i));
-        search.rgb.push_back({c.red, c.green, c.blue});
-        search.index.push_back(i);
-    }
-    return search;
-}
-
-int Nearest(const PaletteSearch& search, int red, int green, int blue) {
-    const int n = static_cast<int>(search.sum.size());
-    if (n == 0) return 0;
-    const int own = red + green + blue;
-    const int start = static_cast<int>(std::lower_bound(search.sum.begin(), search.sum.end(), own) -
-                                       search.sum.begin());
-    int best = -1, bestDistance = std::numeric_limits<int>::max();
-    // (a sum's difference)^2 is at most 3 times the squared distance.
-    const auto consider = [&](int i) {
-        const auto& c = search.rgb[static_cast<size_t>(i)];
-        const int dr = c[0] - red, dg = c[1] - green, db = c[2] - blue;
-        const int d = dr * dr + dg * dg + db * db;
-        if (d < bestDistance ||
-            (d == bestDistance &&
-             search.index[static_cast<size_t>(i)] < search.index[static_cast<size_t>(best)])) {
-            bestDistance = d;
-            best = i;
-        }
-    };
-    const auto beyond = [&](int i) {
-        const int64_t apart = search.sum[static_cast<size_t>(i)] - own;
-        return apart * apart > 3 * static_cast<int64_t>(bestDistance);
-    };
-    for (int up = start, down = start - 1; up < n || down >= 0;) {
-        if (up < n) {
-            if (beyond(up)) {
-                up = n;
-            } else {
-                consider(up++);
-            }
-        }
-        if (down >= 0) {
-            if (beyond(down)) {
-                down = -1;
-            } else {
-                consider(down--);
-            }
-        }
-    }
-    return search.index[static_cast<size_t>(best)];
 }
 
 }  // namespace imglook

@@ -4,7 +4,6 @@
 // pixels have it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -27,19 +26,5 @@ std::vector<Rgb> PaletteFor(std::span<const ColourCount> colours, int size);
 // The index of the colour of palette nearest to (red, green, blue) in RGB,
 // the first of equals; 0 for an empty palette.
 int NearestInPalette(std::span<const Rgb> palette, int red, int green, int blue);
-
-// A palette ordered for finding a colour's nearest quickly: by the sum of
-// the channels, so that a search going out from the colour's own sum stops
-// once the sums alone are farther apart than the nearest found.
-struct PaletteSearch {
-    std::vector<int> sum;                 // ascending
-    std::vector<std::array<int, 3>> rgb;  // in that order
-    std::vector<int> index;               // the colour's index in the palette
-};
-
-PaletteSearch SearchOf(std::span<const Rgb> palette);
-
-// As NearestInPalette, through the search.
-int Nearest(const PaletteSearch& search, int red, int green, int blue);
 
 }  // namespace imglook

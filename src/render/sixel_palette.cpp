@@ -4,8 +4,10 @@
 #include <array>
 #include <bit>
 #include <optional>
+#include <span>
 
 #include "render/colour_palette.h"
+#include "render/nearest_colour.h"
 
 namespace imglook {
 namespace {
@@ -113,10 +115,23 @@ std::optional<SixelColours> ExactColours(const ScreenPicture& picture, int regis
     return out;
 }
 
-// The picture's colours counted in bins of 5 bits a channel, each bin its
-// colours' mean.
-std::vector<ColourCount> BinnedColours(const ScreenPicture& picture) {
-    constexpr size_t kBins = 1 << 15;
+constexpr int kBinShift = 3;  // bins of 5 bits a channel
+constexpr int kBinBits = 8 - kBinShift;
+
+size_t BinOf(const uint8_t* pixel) {
+    return size_t{pixel[0]} >> kBinShift << (2 * kBinBits) |
+           size_t{pixel[1]} >> kBinShift << kBinBits | size_t{pixel[2]} >> kBinShift;
+}
+
+// The picture's colours counted in bins, each bin its colours' mean, and
+// which bin each is.
+struct Binned {
+    std::vector<ColourCount> colours;
+    std::vector<uint16_t> bins;
+};
+
+Binned BinnedColours(const ScreenPicture& picture) {
+    constexpr size_t kBins = size_t{1} << (3 * kBinBits);
     struct Bin {
         uint32_t count = 0;
         uint32_t red = 0, green = 0, blue = 0;
@@ -124,52 +139,54 @@ std::vector<ColourCount> BinnedColours(const ScreenPicture& picture) {
     std::vector<Bin> bins(kBins);
     const size_t pixels = picture.rgb.size() / 3;
     for (size_t i = 0; i < pixels; ++i) {
-        const Rgb c = RgbPixel(picture, i);
-        Bin& bin = bins[size_t{c.red} >> 3 << 10 | size_t{c.green} >> 3 << 5 | size_t{c.blue} >> 3];
+        const uint8_t* pixel = &picture.rgb[3 * i];
+        Bin& bin = bins[BinOf(pixel)];
         ++bin.count;
-        bin.red += c.red;
-        bin.green += c.green;
-        bin.blue += c.blue;
+        bin.red += pixel[0];
+        bin.green += pixel[1];
+        bin.blue += pixel[2];
     }
-    std::vector<ColourCount> colours;
-    for (const Bin& bin : bins) {
+    Binned out;
+    for (size_t i = 0; i < kBins; ++i) {
+        const Bin& bin = bins[i];
         if (bin.count == 0) continue;
         const double n = bin.count;
-        colours.push_back({static_cast<float>(bin.red / n), static_cast<float>(bin.green / n),
-                           static_cast<float>(bin.blue / n), bin.count});
+        out.colours.push_back({static_cast<float>(bin.red / n), static_cast<float>(bin.green / n),
+                               static_cast<float>(bin.blue / n), bin.count});
+        out.bins.push_back(static_cast<uint16_t>(i));
     }
-    return colours;
+    return out;
 }
 
-// Each pixel the nearest colour of palette: found once for each bin of 5 bits
-// a channel that the picture has, from the bin's centre.
-std::vector<uint8_t> NearestIndexes(const ScreenPicture& picture, const std::vector<Rgb>& palette) {
-    constexpr int kShift = 3;
-    const PaletteSearch search = SearchOf(palette);
-    constexpr int kBits = 8 - kShift;
-    std::vector<int16_t> nearest(size_t{1} << (3 * kBits), -1);
+// Each pixel the nearest colour of palette: found once for each bin that
+// the picture has, from the bin's centre.
+std::vector<uint8_t> NearestIndexes(const ScreenPicture& picture, std::span<const uint16_t> bins,
+                                    const std::vector<Rgb>& palette) {
+    std::vector<Rgb> centres;
+    centres.reserve(bins.size());
+    const auto centre = [](size_t v) {
+        return static_cast<uint8_t>(v << kBinShift | (1 << kBinShift) / 2);
+    };
+    for (const uint16_t bin : bins) {
+        centres.push_back({centre(bin >> (2 * kBinBits)),
+                           centre(bin >> kBinBits & ((1 << kBinBits) - 1)),
+                           centre(bin & ((1 << kBinBits) - 1))});
+    }
+    const std::vector<int> nearest = NearestOfEach(palette, centres);
+    std::vector<uint8_t> table(size_t{1} << (3 * kBinBits));
+    for (size_t i = 0; i < bins.size(); ++i) table[bins[i]] = static_cast<uint8_t>(nearest[i]);
     const size_t pixels = picture.rgb.size() / 3;
     std::vector<uint8_t> indexes(pixels);
-    for (size_t i = 0; i < pixels; ++i) {
-        const Rgb c = RgbPixel(picture, i);
-        const size_t r = c.red >> kShift, g = c.green >> kShift, b = c.blue >> kShift;
-        int16_t& found = nearest[r << (2 * kBits) | g << kBits | b];
-        if (found < 0) {
-            const auto centre = [](size_t v) {
-                return static_cast<int>(v << kShift) + (1 << kShift) / 2;
-            };
-            found = static_cast<int16_t>(Nearest(search, centre(r), centre(g), centre(b)));
-        }
-        indexes[i] = static_cast<uint8_t>(found);
-    }
+    for (size_t i = 0; i < pixels; ++i) indexes[i] = table[BinOf(&picture.rgb[3 * i])];
     return indexes;
 }
 
 SixelColours DirectColours(const ScreenPicture& picture, int registers) {
     if (std::optional<SixelColours> exact = ExactColours(picture, registers)) return *exact;
     SixelColours out;
-    out.palette = PaletteFor(BinnedColours(picture), registers);
-    out.indexes = NearestIndexes(picture, out.palette);
+    const Binned binned = BinnedColours(picture);
+    out.palette = PaletteFor(binned.colours, registers);
+    out.indexes = NearestIndexes(picture, binned.bins, out.palette);
     return out;
 }
 
