@@ -63,10 +63,10 @@ Planes PlanesOf(std::span<const Rgb> palette) {
     return p;
 }
 
-// A cell's candidates, nearest to the cell first: how near, the colour and
+// One of a cell's candidates: how near it lies to the cell, its colour and
 // its index in the palette.
-struct Candidates {
-    std::vector<int> near, red, green, blue, index;
+struct Candidate {
+    int near, red, green, blue, index;
 };
 
 // Scratch room for listing a cell.
@@ -88,36 +88,33 @@ void Sums(const std::array<std::vector<int>, 3 * kPlaces>& table, size_t cell,
 // level of the cell (none nearer to the whole cell than the nearest of the
 // colours' farthest distances from it is passed over), nearest first, the
 // first of the palette first among equals.
-void ListCell(size_t cell, const Planes& p, Listing& work, Candidates& out) {
+void ListCell(size_t cell, const Planes& p, Listing& work, std::vector<Candidate>& out) {
     Sums(p.outside, cell, work.near);
     Sums(p.farthest, cell, work.far);
     const int bound = *std::min_element(work.far.begin(), work.far.end());
-    work.order.clear();
+    // Each colour written, kept by counting it only when it is near enough.
+    size_t kept = 0;
     for (size_t i = 0; i < p.size; ++i) {
-        if (work.near[i] <= bound) work.order.push_back(uint64_t(work.near[i]) << 32 | i);
+        work.order[kept] = uint64_t(work.near[i]) << 32 | i;
+        kept += work.near[i] <= bound;
     }
-    std::sort(work.order.begin(), work.order.end());
-    for (const uint64_t o : work.order) {
+    std::sort(work.order.begin(), work.order.begin() + static_cast<std::ptrdiff_t>(kept));
+    for (const uint64_t o : std::span(work.order).first(kept)) {
         const size_t i = o & 0xFFFFFFFF;
-        out.near.push_back(static_cast<int>(o >> 32));
-        out.red.push_back(p.level[0][i]);
-        out.green.push_back(p.level[1][i]);
-        out.blue.push_back(p.level[2][i]);
-        out.index.push_back(static_cast<int>(i));
+        out.push_back({static_cast<int>(o >> 32), p.level[0][i], p.level[1][i], p.level[2][i],
+                       static_cast<int>(i)});
     }
 }
 
-// The nearest of candidates [first, last) to c: those no nearer to the cell
+// The nearest of a cell's candidates to c: those no nearer to the cell
 // than the nearest found so far are passed over. A distance and an index
 // are one key, so that the least key is the nearest, the first of equals.
-int NearestOf(Rgb c, const Candidates& list, size_t first, size_t last) {
+int NearestOf(Rgb c, std::span<const Candidate> list) {
     int64_t best = std::numeric_limits<int64_t>::max();
-    const int* near = list.near.data();
-    const int *red = list.red.data(), *green = list.green.data(), *blue = list.blue.data();
-    const int* index = list.index.data();
-    for (size_t i = first; i < last && near[i] <= best >> 32; ++i) {
-        const int dr = red[i] - c.red, dg = green[i] - c.green, db = blue[i] - c.blue;
-        best = std::min(best, int64_t{dr * dr + dg * dg + db * db} << 32 | index[i]);
+    for (const Candidate& k : list) {
+        if (k.near > best >> 32) break;
+        const int dr = k.red - c.red, dg = k.green - c.green, db = k.blue - c.blue;
+        best = std::min(best, int64_t{dr * dr + dg * dg + db * db} << 32 | k.index);
     }
     return static_cast<int>(best & 0xFFFFFFFF);
 }
@@ -131,16 +128,19 @@ std::vector<int> NearestOfEach(std::span<const Rgb> palette, std::span<const Rgb
     // in it.
     std::vector<uint32_t> first(kCells, kUnlisted), last(kCells, kUnlisted);
     const Planes planes = PlanesOf(palette);
-    Candidates candidates;
-    Listing work{std::vector<int>(palette.size()), std::vector<int>(palette.size()), {}};
+    std::vector<Candidate> candidates;
+    Listing work{std::vector<int>(palette.size()), std::vector<int>(palette.size()),
+                 std::vector<uint64_t>(palette.size())};
     for (size_t i = 0; i < colours.size(); ++i) {
         const size_t cell = CellOf(colours[i]);
         if (first[cell] == kUnlisted) {
-            first[cell] = static_cast<uint32_t>(candidates.index.size());
+            first[cell] = static_cast<uint32_t>(candidates.size());
             ListCell(cell, planes, work, candidates);
-            last[cell] = static_cast<uint32_t>(candidates.index.size());
+            last[cell] = static_cast<uint32_t>(candidates.size());
         }
-        nearest[i] = NearestOf(colours[i], candidates, first[cell], last[cell]);
+        nearest[i] = NearestOf(
+            colours[i],
+            std::span<const Candidate>(candidates).subspan(first[cell], last[cell] - first[cell]));
     }
     return nearest;
 }
