@@ -99,7 +99,9 @@ std::optional<SixelColours> ExactColours(const ScreenPicture& picture, int regis
     std::vector<uint8_t> numbers(slots);
     SixelColours out;
     const size_t pixels = picture.rgb.size() / 3;
-    out.indexes.resize(pixels);
+    // Reserved, not filled: a picture with too many colours leaves it
+    // untouched.
+    out.indexes.reserve(pixels);
     for (size_t i = 0; i < pixels; ++i) {
         const uint32_t key = Packed(RgbPixel(picture, i));
         size_t slot = (key * 2654435761u) & (slots - 1);
@@ -110,7 +112,7 @@ std::optional<SixelColours> ExactColours(const ScreenPicture& picture, int regis
             numbers[slot] = static_cast<uint8_t>(out.palette.size());
             out.palette.push_back(Unpacked(key));
         }
-        out.indexes[i] = numbers[slot];
+        out.indexes.push_back(numbers[slot]);
     }
     return out;
 }
@@ -176,13 +178,16 @@ std::vector<uint8_t> NearestIndexes(const ScreenPicture& picture, std::span<cons
     std::vector<uint8_t> table(size_t{1} << (3 * kBinBits));
     for (size_t i = 0; i < bins.size(); ++i) table[bins[i]] = static_cast<uint8_t>(nearest[i]);
     const size_t pixels = picture.rgb.size() / 3;
-    std::vector<uint8_t> indexes(pixels);
-    for (size_t i = 0; i < pixels; ++i) indexes[i] = table[BinOf(&picture.rgb[3 * i])];
+    std::vector<uint8_t> indexes;
+    indexes.reserve(pixels);
+    for (size_t i = 0; i < pixels; ++i) indexes.push_back(table[BinOf(&picture.rgb[3 * i])]);
     return indexes;
 }
 
 SixelColours DirectColours(const ScreenPicture& picture, int registers) {
-    if (std::optional<SixelColours> exact = ExactColours(picture, registers)) return *exact;
+    if (std::optional<SixelColours> exact = ExactColours(picture, registers)) {
+        return std::move(*exact);
+    }
     SixelColours out;
     const Binned binned = BinnedColours(picture);
     out.palette = PaletteFor(binned.colours, registers);
