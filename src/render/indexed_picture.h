@@ -44,6 +44,7 @@ struct PictureBox {
 };
 
 struct KeptCellMatch;
+struct KeptSixelColours;
 
 // One drawing of the picture, as every form's draw routine gets it: the
 // picture, its box, the terminal's cell size and, for symbols, the colours.
@@ -73,6 +74,9 @@ struct PictureDrawing {
     // from one drawing to the next (render/symbols.h). Null: made for each
     // drawing.
     KeptCellMatch* cellMatch = nullptr;
+    // The sixel colours, kept by the caller while the picture stands
+    // (render/sixel_palette.h). Null: made for each drawing.
+    KeptSixelColours* sixelColours = nullptr;
 };
 
 }  // namespace imglook

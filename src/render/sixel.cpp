@@ -9,8 +9,9 @@
 namespace imglook {
 
 std::string SixelImage(const ScreenPicture& picture, const PictureBox& box, int registers,
-                       ByteSink sink) {
-    const SixelColours colours = SixelColoursOf(picture, registers);
+                       ByteSink sink, KeptSixelColours* kept) {
+    KeptSixelColours own;
+    const SixelColours& colours = KeptColoursOf(picture, registers, kept != nullptr ? *kept : own);
     const std::span<const uint8_t> indexes =
         colours.indexes.empty() ? std::span<const uint8_t>(picture.indexes) : colours.indexes;
     std::string out = CursorTo(box.row, box.column);
@@ -21,7 +22,7 @@ std::string SixelImage(const ScreenPicture& picture, const PictureBox& box, int 
 }
 
 std::string DrawSixel(const PictureDrawing& d) {
-    return SixelImage(*d.picture, d.box, d.sixelRegisters, d.sink);
+    return SixelImage(*d.picture, d.box, d.sixelRegisters, d.sink, d.sixelColours);
 }
 
 }  // namespace imglook

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "render/indexed_picture.h"
+#include "render/sixel_palette.h"
 
 namespace imglook {
 
@@ -12,9 +13,10 @@ namespace imglook {
 // register for each colour it shows where the terminal's registers (0:
 // unknown) are enough, else the nearest colours of a palette made from it
 // (SixelColoursOf); nothing for an empty picture. With a sink, all but the
-// last bands go to it as they are made (AppendSixel).
+// last bands go to it as they are made (AppendSixel). kept: the picture's
+// colours kept from a drawing before (KeptColoursOf), or null to make them.
 std::string SixelImage(const ScreenPicture& picture, const PictureBox& box, int registers = 0,
-                       ByteSink sink = nullptr);
+                       ByteSink sink = nullptr, KeptSixelColours* kept = nullptr);
 
 // The display forms' draw routine; nothing when the picture cannot be made.
 std::string DrawSixel(const PictureDrawing& drawing);

@@ -203,4 +203,14 @@ SixelColours SixelColoursOf(const ScreenPicture& picture, int registers) {
     return IndexedColours(picture, allowed);
 }
 
+const SixelColours& KeptColoursOf(const ScreenPicture& picture, int registers,
+                                  KeptSixelColours& kept) {
+    if (!kept.made || kept.registers != registers) {
+        kept.colours = SixelColoursOf(picture, registers);
+        kept.registers = registers;
+        kept.made = true;
+    }
+    return kept.colours;
+}
+
 }  // namespace imglook

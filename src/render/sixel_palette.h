@@ -30,4 +30,18 @@ struct SixelColours {
 // `registers` colours made from the picture's own, without dithering. Pure.
 SixelColours SixelColoursOf(const ScreenPicture& picture, int registers);
 
+// A picture's sixel colours, kept by a caller from one drawing to the next
+// for as long as the picture stands, so that a redraw (after a resize) does
+// not make its palette again; made anew for other registers.
+struct KeptSixelColours {
+    bool made = false;
+    int registers = 0;
+    SixelColours colours;
+};
+
+// The picture's colours as SixelColoursOf gives them: those kept when they
+// were made for these registers, else made and kept.
+const SixelColours& KeptColoursOf(const ScreenPicture& picture, int registers,
+                                  KeptSixelColours& kept);
+
 }  // namespace imglook

@@ -163,5 +163,26 @@ TEST(SixelPalette, TheSixelDefinesNoMoreRegistersThanTheTerminalHas) {
     }
 }
 
+TEST(SixelPalette, KeptColoursServeTheNextDrawingOfTheirRegisters) {
+    const ScreenPicture p = ShadesDirect();
+    const SixelColours made = SixelColoursOf(p, 64);
+    KeptSixelColours kept;
+    const PictureBox small = FitPicture({80, 24, 8, 16}, 6),
+                     large = FitPicture({160, 60, 8, 16}, 6);
+    EXPECT_EQ(SixelImage(p, small, 64, nullptr, &kept), SixelImage(p, small, 64));
+    EXPECT_TRUE(kept.made);
+    EXPECT_EQ(kept.colours.palette, made.palette);
+    EXPECT_EQ(kept.colours.indexes, made.indexes);
+    EXPECT_EQ(SixelImage(p, large, 64, nullptr, &kept), SixelImage(p, large, 64))
+        << "a redraw at another size";
+    // Kept colours are taken as they are, not made again.
+    kept.colours.palette[0] = {1, 2, 3};
+    EXPECT_EQ(&KeptColoursOf(p, 64, kept), &kept.colours);
+    EXPECT_EQ(kept.colours.palette[0], (Rgb{1, 2, 3}));
+    // Other registers make them anew.
+    EXPECT_EQ(KeptColoursOf(p, 16, kept).palette, SixelColoursOf(p, 16).palette);
+    EXPECT_EQ(kept.registers, 16);
+}
+
 }  // namespace
 }  // namespace imglook

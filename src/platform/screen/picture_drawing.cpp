@@ -155,7 +155,8 @@ void DrawPicture(PresenterState& s, bool pictureToo) {
                                          &s.png,
                                          libpng,
                                          SendNow,
-                                         &s.cellMatch};
+                                         &s.cellMatch,
+                                         &s.sixelColours};
             // What comes before the picture goes first.
             ChannelWrite(RunOutputs().terminal, out);
             out.clear();

@@ -86,6 +86,7 @@ void PresentScreen() {
     const bool changed = TakeScreenChanged();
     if (changed) {
         s.png.clear();
+        s.sixelColours = {};
         TakeSnapshot(s);
     }
     const bool pictureToo = changed || resized || continued;

@@ -15,6 +15,7 @@
 #include "platform/screen/display_forms.h"
 #include "platform/screen/terminal_environment.h"
 #include "render/colour_match.h"
+#include "render/sixel_palette.h"
 
 namespace imglook {
 
@@ -55,6 +56,9 @@ struct PresenterState {
     // The symbols' matching of the terminal's colours, from one drawing to
     // the next.
     KeptCellMatch cellMatch;
+    // The picture's sixel colours, as the PNG: emptied when the screen
+    // changes.
+    KeptSixelColours sixelColours;
 };
 
 // The run's presenter (kept by presenter_state.cpp).
