@@ -444,16 +444,55 @@ INSTANTIATE_TEST_SUITE_P(
 const std::vector<std::string> kSoftwareGl = {"LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=softpipe"};
 const std::vector<std::string> kSoftwareGlFit = {"LIBGL_ALWAYS_SOFTWARE=1",
                                                  "GALLIUM_DRIVER=softpipe", "IMGLOOK_MODE=fit"};
-const std::vector<std::string> kKitty = {"kitty",
-                                         "-o",
-                                         "initial_window_width={columns}c",
-                                         "-o",
-                                         "initial_window_height={rows}c",
-                                         "-o",
-                                         "remember_window_size=no",
-                                         "-o",
-                                         "background=#000000",
-                                         "{run}"};
+// kitty at the row's size, black, running command.
+std::vector<std::string> InKitty(std::vector<std::string> command) {
+    std::vector<std::string> argv{"kitty",
+                                  "-o",
+                                  "initial_window_width={columns}c",
+                                  "-o",
+                                  "initial_window_height={rows}c",
+                                  "-o",
+                                  "remember_window_size=no",
+                                  "-o",
+                                  "background=#000000"};
+    argv.insert(argv.end(), command.begin(), command.end());
+    return argv;
+}
+
+const std::vector<std::string> kKitty = InKitty({"{run}"});
+
+// tmux running the program in a session of its own, without its status line,
+// ending with the terminal; with passthrough, letting escape sequences through
+// to the terminal outside.
+std::vector<std::string> InTmux(bool passthrough = false) {
+    std::vector<std::string> argv{"tmux",        "-S",   "{dir}/tmux.socket", "-f", "/dev/null",
+                                  "new-session", "{run}"};
+    const auto set = [&](const char* option, const char* value) {
+        argv.insert(argv.end(), {";", "set-option", "-g", option, value});
+    };
+    set("status", "off");
+    set("destroy-unattached", "on");
+    if (passthrough) {
+        set("allow-passthrough", "on");
+    }
+    return argv;
+}
+
+// GNU screen, without its startup message and ending with the terminal,
+// running inside (the program's script by default); terminal, when given, is
+// the shell command line up to the terminal's option for the command it runs.
+std::vector<std::string> InScreen(const std::string& terminal = "",
+                                  const std::string& inside = "{run}") {
+    return {"sh", "-c",
+            "printf '%s\\n' 'startup_message off' 'autodetach off' > {dir}/screenrc && exec " +
+                terminal + "screen -c {dir}/screenrc " + inside};
+}
+
+// xfce4-terminal's command line up to the command it runs, for a shell.
+const std::string kXfce4TerminalLine =
+    "xfce4-terminal --disable-server --geometry={columns}x{rows}+0+0 --hide-menubar "
+    "--hide-toolbar --hide-scrollbar ";
+
 const std::vector<std::string> kXfce4Terminal = {"xfce4-terminal",
                                                  "--disable-server",
                                                  "--geometry={columns}x{rows}+0+0",
@@ -508,116 +547,34 @@ INSTANTIATE_TEST_SUITE_P(
                     kSoftwareGlFit, 0, 1, false, Picture::Direct},
         // screen and tmux end with the xterm rather than stay detached,
         // running on after the test.
-        TerminalRow{"screen_in_xterm",
-                    "screen",
-                    InXterm({"sh", "-c",
-                             "printf '%s\\n' 'startup_message off' 'autodetach off' "
-                             "> {dir}/screenrc && "
-                             "exec screen -c {dir}/screenrc {run}"}),
-                    80,
-                    24,
-                    Shown::Symbols,
-                    {},
-                    60},
+        TerminalRow{
+            "screen_in_xterm", "screen", InXterm(InScreen()), 80, 24, Shown::Symbols, {}, 60},
         // A TERM set inside screen that claims 256 colours where the xterm
         // outside has 8 (TERM=xterm): screen's own word is believed (the
         // 256 colours that screen folded were 46-48 from the snapshot).
         TerminalRow{"screen_in_xterm_lying_term",
                     "screen",
-                    InXterm({"sh", "-c",
-                             "printf '%s\\n' 'startup_message off' 'autodetach off' "
-                             "> {dir}/screenrc && "
-                             "exec screen -c {dir}/screenrc env TERM=xterm-256color {run}"}),
+                    InXterm(InScreen("", "env TERM=xterm-256color {run}")),
                     80,
                     24,
                     Shown::Symbols,
                     {},
                     42},
-        TerminalRow{"tmux_in_xterm",
-                    "tmux",
-                    InXterm({"tmux", "-S", "{dir}/tmux.socket", "-f", "/dev/null", "new-session",
-                             "{run}", ";", "set-option", "-g", "status", "off", ";", "set-option",
-                             "-g", "destroy-unattached", "on"}),
-                    80,
-                    24,
-                    Shown::Symbols,
-                    {},
-                    35,
-                    2},
+        TerminalRow{"tmux_in_xterm", "tmux", InXterm(InTmux()), 80, 24, Shown::Symbols, {}, 35, 2},
         // tmux that lets escape sequences through (allow-passthrough on):
         // the picture in the pane's cells, through tmux to the xterm (sixel)
         // or the kitty outside. (Off, the row above: symbols.)
         TerminalRow{"tmux_passthrough_in_xterm_vt340",
                     "tmux",
-                    InXterm({"tmux",
-                             "-S",
-                             "{dir}/tmux.socket",
-                             "-f",
-                             "/dev/null",
-                             "new-session",
-                             "{run}",
-                             ";",
-                             "set-option",
-                             "-g",
-                             "status",
-                             "off",
-                             ";",
-                             "set-option",
-                             "-g",
-                             "destroy-unattached",
-                             "on",
-                             ";",
-                             "set-option",
-                             "-g",
-                             "allow-passthrough",
-                             "on"},
-                            true),
+                    InXterm(InTmux(true), true),
                     80,
                     24,
                     Shown::Pixels,
                     {},
                     0,
                     2},
-        TerminalRow{"tmux_passthrough_in_kitty",
-                    "kitty",
-                    {"kitty",
-                     "-o",
-                     "initial_window_width={columns}c",
-                     "-o",
-                     "initial_window_height={rows}c",
-                     "-o",
-                     "remember_window_size=no",
-                     "-o",
-                     "background=#000000",
-                     "tmux",
-                     "-S",
-                     "{dir}/tmux.socket",
-                     "-f",
-                     "/dev/null",
-                     "new-session",
-                     "{run}",
-                     ";",
-                     "set-option",
-                     "-g",
-                     "status",
-                     "off",
-                     ";",
-                     "set-option",
-                     "-g",
-                     "destroy-unattached",
-                     "on",
-                     ";",
-                     "set-option",
-                     "-g",
-                     "allow-passthrough",
-                     "on"},
-                    80,
-                    24,
-                    Shown::Pixels,
-                    kSoftwareGl,
-                    0,
-                    1,
-                    false},
+        TerminalRow{"tmux_passthrough_in_kitty", "kitty", InKitty(InTmux(true)), 80, 24,
+                    Shown::Pixels, kSoftwareGl, 0, 1, false},
         TerminalRow{
             "xfce4_terminal", "xfce4-terminal", kXfce4Terminal, 80, 24, Shown::Symbols, {}, 20},
         // 640x480 in 24-bit colour: symbols in true colour, as VTE says it has.
@@ -740,11 +697,7 @@ INSTANTIATE_TEST_SUITE_P(
         // VTE_VERSION.
         TerminalRow{"screen_in_xfce4_terminal",
                     "xfce4-terminal",
-                    {"sh", "-c",
-                     "printf '%s\\n' 'startup_message off' 'autodetach off' > {dir}/screenrc && "
-                     "exec xfce4-terminal --disable-server --geometry={columns}x{rows}+0+0 "
-                     "--hide-menubar --hide-toolbar --hide-scrollbar -x screen -c {dir}/screenrc "
-                     "{run}"},
+                    InScreen(kXfce4TerminalLine + "-x "),
                     80,
                     24,
                     Shown::Symbols,
@@ -755,12 +708,7 @@ INSTANTIATE_TEST_SUITE_P(
         // tells its cell through it.
         TerminalRow{"screen_in_xfce4_terminal_noto_sans_mono",
                     "xfce4-terminal",
-                    {"sh", "-c",
-                     "printf '%s\\n' 'startup_message off' 'autodetach off' > {dir}/screenrc && "
-                     "exec xfce4-terminal --disable-server --geometry={columns}x{rows}+0+0 "
-                     "--hide-menubar --hide-toolbar --hide-scrollbar --font=\"Noto Sans Mono 12\" "
-                     "-x screen -c {dir}/screenrc "
-                     "{run}"},
+                    InScreen(kXfce4TerminalLine + "--font=\"Noto Sans Mono 12\" -x "),
                     80,
                     24,
                     Shown::Symbols,
