@@ -54,8 +54,8 @@ void EncodeBytes(std::vector<uint8_t>& out, std::span<const uint8_t> bytes) {
     }
 }
 
-std::array<uint8_t, 48> StandardColorMap() {
-    constexpr std::array<std::array<uint8_t, 3>, 16> kColours{{
+std::array<std::array<uint8_t, 3>, 16> StandardColours() {
+    return {{
         {0, 0, 0},
         {0, 0, 170},
         {0, 170, 0},
@@ -73,9 +73,13 @@ std::array<uint8_t, 48> StandardColorMap() {
         {255, 255, 85},
         {255, 255, 255},
     }};
+}
+
+std::array<uint8_t, 48> StandardColorMap() {
+    const auto colours = StandardColours();
     std::array<uint8_t, 48> map{};
-    for (size_t i = 0; i < kColours.size(); ++i) {
-        for (size_t c = 0; c < 3; ++c) map[i * 3 + c] = kColours[i][c];
+    for (size_t i = 0; i < colours.size(); ++i) {
+        for (size_t c = 0; c < 3; ++c) map[i * 3 + c] = colours[i][c];
     }
     return map;
 }

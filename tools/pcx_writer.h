@@ -21,7 +21,11 @@ struct IndexedPicture {
     std::vector<uint8_t> pixels;
 };
 
-// The 16 standard colours with the bytes 0, 85, 170 and 255.
+// The 16 standard colours with the bytes 0, 85, 170 and 255, brown for 6: as
+// an RGBI monitor shows the CGA's colours.
+std::array<std::array<uint8_t, 3>, 16> StandardColours();
+
+// The standard colours as a header's colour map.
 std::array<uint8_t, 48> StandardColorMap();
 
 // A header as a 16-colour painting program writes it for a 640-wide picture.

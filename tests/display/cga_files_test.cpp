@@ -23,23 +23,8 @@ namespace {
 
 using Colour = std::array<uint8_t, 3>;
 
-// The CGA's 16 colours as an RGBI monitor shows them, brown for 6.
-constexpr std::array<Colour, 16> kCga{{{0, 0, 0},
-                                       {0, 0, 170},
-                                       {0, 170, 0},
-                                       {0, 170, 170},
-                                       {170, 0, 0},
-                                       {170, 0, 170},
-                                       {170, 85, 0},
-                                       {170, 170, 170},
-                                       {85, 85, 85},
-                                       {85, 85, 255},
-                                       {85, 255, 85},
-                                       {85, 255, 255},
-                                       {255, 85, 85},
-                                       {255, 85, 255},
-                                       {255, 255, 85},
-                                       {255, 255, 255}}};
+// The CGA's 16 colours as an RGBI monitor shows them: the standard ones.
+const std::array<Colour, 16> kCga = StandardColours();
 
 // The colour numbers of indexes 1 to 3 in mode 04h (palette 0 and 1) and
 // mode 05h (colour burst off), at low intensity; with the intensity, 8 more.

@@ -18,6 +18,16 @@ namespace {
 using fit_test::DecodeFile;
 using fit_test::LayoutHeader;
 
+// The first count of the 16 standard colours.
+std::vector<Rgb> FirstStandardColours(size_t count) {
+    std::vector<Rgb> colours;
+    for (const auto& [red, green, blue] : StandardColours()) {
+        if (colours.size() == count) break;
+        colours.push_back({red, green, blue});
+    }
+    return colours;
+}
+
 TEST(FitDisplay, TheColoursOfAnEightBitFile) {
     const test::TempDir dir;
     const PcxHeader h = LayoutHeader(8, 1, 2, 1, 2);
@@ -86,17 +96,7 @@ TEST(FitDisplay, TheColoursOfAFewColours) {
          1,
          {0, 0, 85, 0, 0, 0},
          {{0, 0, 0}, {255, 255, 255}}},
-        {"none: the standard colours",
-         1,
-         4,
-         {},
-         {{0, 0, 0},
-          {0, 0, 170},
-          {0, 170, 0},
-          {0, 170, 170},
-          {170, 0, 0},
-          {170, 0, 170},
-          {170, 85, 0}}},
+        {"none: the standard colours", 1, 4, {}, FirstStandardColours(7)},
         {"the header's four",
          1,
          2,
@@ -152,16 +152,7 @@ TEST(FitDisplay, TheColoursOfAFewColours) {
          1,
          4,
          {200, 60, 30, 0, 0, 255},
-         {{0, 0, 0},
-          {0, 0, 170},
-          {0, 170, 0},
-          {0, 170, 170},
-          {170, 0, 0},
-          {170, 0, 170},
-          {170, 85, 0},
-          {170, 170, 170},
-          {85, 85, 85},
-          {85, 85, 255}},
+         FirstStandardColours(10),
          VideoMode::Graphics320x200,
          3},
     };
