@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "pcx_writer.h"
 #include "support/pty_session.h"
 #include "support/sixel_decoder.h"
 #include "support/temp_dir.h"
 #include "support/waiting.h"
+#include "support/x_screenshots.h"
 
 namespace imglook {
 namespace {
@@ -16,32 +16,11 @@ namespace {
 using test::PtyOptions;
 using test::PtySession;
 
-// A 320x200 picture of 256 colours, each in a block of 20x12 pixels, and the
-// 256 colours after the data.
-std::vector<uint8_t> File256() {
-    PcxHeader h = StandardHeader(200);
-    h.bitsPerPixel = 8;
-    h.colorPlanes = 1;
-    h.xMax = 319;
-    h.yMax = 199;
-    h.bytesPerLine = 320;
-    std::vector<uint8_t> data, line(320);
-    for (int y = 0; y < 200; ++y) {
-        for (int x = 0; x < 320; ++x)
-            line[static_cast<size_t>(x)] = static_cast<uint8_t>((y / 12 * 16 + x / 20) & 0xFF);
-        EncodeBytes(data, line);
-    }
-    data.push_back(0x0C);
-    for (int i = 0; i < 256; ++i) {
-        data.insert(data.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(i * 37),
-                                 static_cast<uint8_t>(255 - i)});
-    }
-    return PcxFileBytes(h, data);
-}
-
 TEST(SixelRegistersAtTerminal, NoMoreRegistersThanTheTerminalReported) {
     const test::TempDir dir;
-    dir.Write("v256.pcx", File256());
+    // A 320x200 picture of 256 colours: blocks of 20x12 pixels in 255 of
+    // them, framed in the last.
+    dir.Write("v256.pcx", test::FramedFile(test::Picture::Colours256));
     struct Case {
         const char* reply;  // to the query
         size_t most;        // registers the picture may define
