@@ -446,23 +446,19 @@ const std::vector<std::string> kXfce4Terminal = {"xfce4-terminal",
                                                  "-x",
                                                  "{run}"};
 
+const std::vector<std::string> kMlterm = {
+    "mlterm", "--geometry={columns}x{rows}+0+0", "--bg=black", "--fg=white", "--sb=false", "-e",
+    "{run}"};
+
 INSTANTIATE_TEST_SUITE_P(
     Heavy, RealTerminal,
     testing::Values(
-        TerminalRow{"mlterm",
-                    "mlterm",
-                    {"mlterm", "--geometry={columns}x{rows}+0+0", "--bg=black", "--fg=white",
-                     "--sb=false", "-e", "{run}"},
-                    80,
-                    24,
-                    Shown::Pixels,
-                    {}},
+        TerminalRow{"mlterm", "mlterm", kMlterm, 80, 24, Shown::Pixels, {}},
         // A 24-bit photograph in sixel: a palette made from it, judged by
         // its PSNR against the snapshot (the fixed 6x7x6 cube gave 27 dB).
         TerminalRow{"mlterm_fit_640x480_photograph",
                     "mlterm",
-                    {"mlterm", "--geometry={columns}x{rows}+0+0", "--bg=black", "--fg=white",
-                     "--sb=false", "-e", "{run}"},
+                    kMlterm,
                     80,
                     24,
                     Shown::Pixels,
