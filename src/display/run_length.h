@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "display/image_data.h"
+#include "util/little_endian.h"
 
 namespace imglook {
 
@@ -30,9 +31,7 @@ inline RunsDecoded DecodeRuns(const uint8_t*& at, const uint8_t* end, uint8_t* o
     constexpr uint64_t kHighs = 0x8080808080808080, kOnes = 0x0101010101010101;
     RunsDecoded d;
     while (room - d.stored >= 16 && end - at >= 9) {
-        uint64_t word;
-        std::memcpy(&word, at, sizeof word);
-        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        const uint64_t word = LoadLittle64(at);
         const uint64_t headers = word & (word << 1) & kHighs;
         const int literals = headers == 0 ? 8 : std::countr_zero(headers) / 8;
         std::memcpy(out + d.stored, at, 8);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "render/sixel_shown_colours.h"
+#include "util/little_endian.h"
 #include "util/zeroed_allocator.h"
 
 namespace imglook {
@@ -57,13 +58,10 @@ struct Pass {
 
 // Eight bytes of a row as one number, the first byte lowest.
 uint64_t Load8(const uint8_t* bytes) {
-    uint64_t v;
-    std::memcpy(&v, bytes, sizeof v);
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-    return v;
+    return LoadLittle64(bytes);
 }
 
-constexpr uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+constexpr uint64_t kHighs = 0x8080808080808080;
 
 // The high bit of each byte of v that is not zero.
 uint64_t NonZeroBytes(uint64_t v) {

@@ -153,7 +153,8 @@ TEST(DcxFiles, APageEndsWhereTheNextBegins) {
     std::vector<uint8_t> narrowData;
     for (int y = 0; y < 240; ++y) {
         std::vector<uint8_t> line(160);
-        for (size_t i = 0; i < line.size(); ++i) line[i] = static_cast<uint8_t>(y + 3 * i);
+        for (size_t i = 0; i < line.size(); ++i)
+            line[i] = static_cast<uint8_t>(static_cast<size_t>(y) + 3 * i);
         EncodeBytes(narrowData, line);
     }
     struct Case {
