@@ -159,6 +159,39 @@ TEST_F(SignalRun, WithoutAControllingTerminalTheTerminalComesBackToo) {
     }
 }
 
+TEST_F(SignalRun, ARunWithNoTerminalEndsByTheSignalWithoutACoreDump) {
+    // `imglook F <pipe >file`: keys from a pipe that stays open, the report in
+    // a file; no terminal to give back, and still no core file left.
+    for (const NamedSignal& ending : {NamedSignal{SIGTERM, "TERM"}, NamedSignal{SIGRTMIN, "RTMIN"},
+                                      NamedSignal{SIGQUIT, "QUIT"}, NamedSignal{SIGSEGV, "SEGV"}}) {
+        SCOPED_TRACE(ending.name);
+        PtyOptions o = Symbols();
+        o.coreDumps = true;
+        o.extraEnv.push_back("ASAN_OPTIONS=handle_segv=0");
+        o.stdoutToPipe = true;
+        o.inChild = [] {
+            int fds[2];
+            if (pipe(fds) != 0) _exit(126);
+            dup2(fds[0], STDIN_FILENO);  // the write end stays open: no end of input
+        };
+        PtySession s(o);
+        const auto atWait = [&s] {
+            return s.PipedOutput().find(kReportPrompt) != std::string::npos;
+        };
+        for (int waited = 0; !atWait() && waited < 5000; waited += 100) {
+        }
+        ASSERT_TRUE(atWait()) << s.PipedOutput();
+        s.Signal(ending.number);
+        const int status = s.Wait();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ending.number) << status;
+        EXPECT_FALSE(WCOREDUMP(status)) << "no core dump";
+        for (const std::string& name : dir_.Listing()) {
+            EXPECT_FALSE(name.starts_with("core")) << "left behind: " << name;
+        }
+        EXPECT_EQ(s.Screen(), "") << "nothing for the terminal";
+    }
+}
+
 TEST_F(SignalRun, ATerminalThatStoppedReadingStillGetsTheEndAtSigterm) {
     // The terminal reads nothing once the picture has begun, as a stopped
     // multiplexer: its output queue fills and the run waits in the middle of

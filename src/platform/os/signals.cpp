@@ -32,6 +32,10 @@ constexpr std::array kEndingSignals{
     SIGHUP,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
     SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSYS};
 
+// Those of them whose default action also dumps core.
+constexpr std::array kCoreSignals{SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                                  SIGFPE,  SIGSEGV, SIGXCPU, SIGSYS};
+
 // The signals each handler runs with held back (every ending one, the
 // real-time ones, SIGTSTP and SIGCONT), so that none cuts into another; set
 // once, before the first handler.
@@ -134,7 +138,7 @@ void OnResize(int) {
 
 }  // namespace
 
-void InstallSignalHandlers() {
+void InstallSignalHandlers(bool undo) {
     OpenWakeChannel();
     HoldInHandlers();
     // A signal that comes meanwhile waits, and meets the disposition that
@@ -144,11 +148,17 @@ void InstallSignalHandlers() {
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &found);
     for (int sig : {SIGINT, SIGPIPE, SIGXFSZ}) signal(sig, SIG_IGN);
-    for (int sig : kEndingSignals) TakeSignal(sig, OnTerminatingSignal, 0);
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) TakeSignal(sig, OnTerminatingSignal, 0);
-    TakeSignal(SIGTSTP, OnStop, SA_RESTART);
-    TakeSignal(SIGCONT, OnContinue, SA_RESTART);
-    TakeSignal(SIGWINCH, OnResize, SA_RESTART);
+    if (undo) {
+        for (int sig : kEndingSignals) TakeSignal(sig, OnTerminatingSignal, 0);
+        for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) TakeSignal(sig, OnTerminatingSignal, 0);
+        TakeSignal(SIGTSTP, OnStop, SA_RESTART);
+        TakeSignal(SIGCONT, OnContinue, SA_RESTART);
+        TakeSignal(SIGWINCH, OnResize, SA_RESTART);
+    } else {
+        // With nothing to put back, the default actions do what the handlers
+        // would, but for the core dump.
+        for (int sig : kCoreSignals) TakeSignal(sig, OnTerminatingSignal, 0);
+    }
     sigprocmask(SIG_SETMASK, &found, nullptr);
 }
 

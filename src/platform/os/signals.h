@@ -13,8 +13,11 @@ namespace imglook {
 // SIGCONT and SIGWINCH end the key wait under way (WakeWait).
 // SIGPIPE and SIGXFSZ are ignored so that a closed pipe and a write over the
 // file size limit show up as failed writes. A signal found ignored at start
-// (`nohup`) stays ignored.
-void InstallSignalHandlers();
+// (`nohup`) stays ignored. A run that leaves nothing to put back (undo
+// false: no terminal for the keys or the screen, no snapshot to write) takes
+// only the signals that would dump core, and leaves the others at their
+// default, which ends it as the handler would.
+void InstallSignalHandlers(bool undo);
 
 // SIGWINCH signals seen so far; the presenter redraws once they settle.
 int ResizesSeen();

@@ -238,8 +238,10 @@ int Main(int argc, const char* const* argv, void (*entry)()) {
         return PrintAndExit("imglook " IMGLOOK_VERSION "\n");
     }
     OpenClosedStandardStreams();
-    InstallSignalHandlers();
-    return RunProgram(SetupOfProcess(argc, argv), entry);
+    const RunSetup setup = SetupOfProcess(argc, argv);
+    InstallSignalHandlers(setup.keyboardIsTerminal || setup.terminalFd >= 0 ||
+                          !setup.snapshotPath.empty());
+    return RunProgram(setup, entry);
 }
 
 }  // namespace imglook
