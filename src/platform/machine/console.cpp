@@ -1,5 +1,8 @@
 #include "platform/machine/console.h"
 
+#include <algorithm>
+#include <string>
+
 #include "platform/machine/adapter.h"
 #include "platform/machine/console_state.h"
 #include "platform/os/output_channel.h"
@@ -53,6 +56,26 @@ void PutCharacter(ConsoleState& console, char c, bool redirectToo) {
     if (redirectToo) ChannelWrite(RunOutputs().redirect, std::string_view(&c, 1));
 }
 
+// Puts text at the cursor as PutCharacter puts each of its bytes, a line's
+// piece at a time.
+void PutText(ConsoleState& console, std::string_view text, bool redirectToo) {
+    TextScreen& s = console.screen;
+    console.screenUsed = console.screenUsed || !text.empty();
+    while (!text.empty()) {
+        if (s.column > kScreenColumns) {
+            AdvanceLine(s);
+            WriteToTerminal(console, kLineEnd);
+        }
+        const std::string_view piece = text.substr(0, size_t(kScreenColumns + 1 - s.column));
+        std::copy(piece.begin(), piece.end(),
+                  s.cells[static_cast<size_t>(s.line - 1)].begin() + (s.column - 1));
+        s.column += static_cast<int>(piece.size());
+        WriteToTerminal(console, piece);
+        if (redirectToo) ChannelWrite(RunOutputs().redirect, piece);
+        text.remove_prefix(piece.size());
+    }
+}
+
 void EndLine(ConsoleState& c) {
     c.screenUsed = true;
     AdvanceLine(c.screen);
@@ -66,16 +89,25 @@ void PrintItem(std::string_view item, PrintEnding ending) {
     const int columnsLeft = kScreenColumns + 1 - s.column;
     if (s.column != 1 && static_cast<int>(item.size()) > columnsLeft) EndLine(p);
     const std::span<const uint8_t> bytes = BytesOf(item);
+    // The screen counts bytes, but a character of several that would
+    // straddle column 80 goes whole to the next line; a run of single bytes
+    // goes at once.
+    size_t start = 0;
     for (size_t i = 0; i < item.size();) {
-        // The screen counts bytes, but a character that would straddle column
-        // 80 goes whole to the next line.
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
+        }
         const size_t length = CharacterAtStart(bytes.subspan(i), Session().utf8Terminal).length;
+        PutText(p, item.substr(start, i - start), true);
         if (s.column > 1 && s.column + static_cast<int>(length) - 1 > kScreenColumns) {
             s.column = kScreenColumns + 1;
         }
-        for (const char c : item.substr(i, length)) PutCharacter(p, c, true);
+        PutText(p, item.substr(i, length), true);
         i += length;
+        start = i;
     }
+    PutText(p, item.substr(start), true);
     switch (ending) {
         case PrintEnding::NoAdvance:
             break;
@@ -87,7 +119,7 @@ void PrintItem(std::string_view item, PrintEnding ending) {
             if (nextZone > kLastZoneStart) {
                 EndLine(p);
             } else {
-                while (s.column < nextZone) PutCharacter(p, ' ', true);
+                PutText(p, std::string(size_t(nextZone - s.column), ' '), true);
             }
             break;
         }
