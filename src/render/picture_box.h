@@ -11,6 +11,7 @@ struct TerminalGeometry {
     int columns = 80, rows = 24;
     int cellWidth = 8, cellHeight = 16;
     int maxGraphicWidth = 0, maxGraphicHeight = 0;
+    bool operator==(const TerminalGeometry&) const = default;
 };
 
 // More than this shows nothing more of a 640-pixel-wide picture: 4 pixels, or

@@ -178,6 +178,18 @@ TEST_F(PictureAtTerminal, ResizeRedrawsToTheNewSize) {
         ++draws;
     }
     EXPECT_EQ(draws, 1u) << "one redraw for the burst";
+    // A resize that comes once the redraw for the last one is being made
+    // ahead, before that one has settled: the picture ends at the new size.
+    const size_t late = s.Screen().size();
+    s.Resize(120, 40);
+    s.Signal(SIGWINCH);
+    s.ReadFor(40);
+    s.Resize(128, 42);
+    s.Signal(SIGWINCH);
+    EXPECT_TRUE(s.WaitFor("\x1b[42;", 5000, late)) << "a 128x42 picture";
+    s.ReadFor(200);
+    const std::string last = s.Screen().substr(s.Screen().rfind(draw));
+    EXPECT_NE(last.find("\x1b[42;"), std::string::npos) << "the last drawing at 128x42";
     s.Send("#");
     EXPECT_EQ(ExitCode(s.Wait()), 0);
 }

@@ -126,53 +126,80 @@ void SendNow(std::string_view bytes) {
     ChannelFlush(terminal);
 }
 
+// What goes before the picture: the black background, the terminal cleared,
+// the last picture erased, the black surround.
+std::string BeforePicture(const PresenterState& s, const TerminalGeometry& geometry,
+                          const PictureBox& box, SymbolColours colours) {
+    std::string out(BlackBackground(colours));
+    out += kClearTerminal;
+    if (s.erasePending) out += Erase(s);
+    out += BlackSurround(geometry, box, FormRow(s.shownForm).bandHeight > 0);
+    return out;
+}
+
+// The picture and what goes before it at this size, written as they are
+// made where sink is SendNow; whole in the bytes returned where sink is null.
+PreparedPicture MadePicture(PresenterState& s, const TerminalGeometry& geometry,
+                            void (*sink)(std::string_view)) {
+    const DisplayFormRow& formRow = FormRow(s.shownForm);
+    const PictureBox box = FitPicture(geometry, formRow.bandHeight);
+    const SymbolColours colours = ChooseSymbolColours(s.environment, s.version);
+    PreparedPicture p{s.resizesSeen, geometry, BeforePicture(s, geometry, box, colours), false};
+    if (formRow.draw == nullptr) return p;
+    const ScreenPicture picture = CurrentPicture(Adapter());
+    // The forms that draw with libpng get its functions; the others never
+    // load it.
+    const PngFunctions* libpng = formRow.ready == LibpngReady ? Libpng() : nullptr;
+    const PictureDrawing drawing{&picture,
+                                 box,
+                                 geometry.cellWidth,
+                                 geometry.cellHeight,
+                                 colours,
+                                 TerminalGlyphs(s),
+                                 &s.consoleColours,
+                                 s.sixelRegisters,
+                                 &s.png,
+                                 libpng,
+                                 sink,
+                                 &s.cellMatch,
+                                 &s.sixelColours};
+    if (sink != nullptr) {
+        // What comes before the picture goes first.
+        ChannelWrite(RunOutputs().terminal, p.bytes);
+        p.bytes.clear();
+        if (s.throughTmux) SettleTmux(p.bytes);
+    }
+    // A drawing that cannot be made gives way to the form's fallback, as a
+    // form whose library cannot be loaded does.
+    std::string drawn = s.throughTmux ? DrawnThroughTmux(s, drawing) : formRow.draw(drawing);
+    p.made = !drawn.empty();
+    if (!p.made) drawn = FormRow(formRow.fallback).draw(drawing);
+    p.bytes += drawn;
+    return p;
+}
+
 }  // namespace
+
+void PreparePicture(PresenterState& s) {
+    // Through tmux the picture keeps tmux's pace, drawn when it is due.
+    if (s.throughTmux || s.prepared.resizes == s.resizesSeen) return;
+    s.prepared = MadePicture(s, CurrentGeometry(s), nullptr);
+}
 
 void DrawPicture(PresenterState& s, bool pictureToo) {
     const TerminalGeometry geometry = CurrentGeometry(s);
-    const DisplayFormRow& formRow = FormRow(s.shownForm);
-    const PictureBox box = FitPicture(geometry, formRow.bandHeight);
-    std::string out;
+    const PictureBox box = FitPicture(geometry, FormRow(s.shownForm).bandHeight);
     if (pictureToo) {
-        const SymbolColours colours = ChooseSymbolColours(s.environment, s.version);
-        out += BlackBackground(colours);
-        out += kClearTerminal;
-        if (s.erasePending) out += Erase(s);
-        out += BlackSurround(geometry, box, formRow.bandHeight > 0);
-        if (formRow.draw != nullptr) {
-            const ScreenPicture picture = CurrentPicture(Adapter());
-            // The forms that draw with libpng get its functions; the others
-            // never load it.
-            const PngFunctions* libpng = formRow.ready == LibpngReady ? Libpng() : nullptr;
-            const PictureDrawing drawing{&picture,
-                                         box,
-                                         geometry.cellWidth,
-                                         geometry.cellHeight,
-                                         colours,
-                                         TerminalGlyphs(s),
-                                         &s.consoleColours,
-                                         s.sixelRegisters,
-                                         &s.png,
-                                         libpng,
-                                         SendNow,
-                                         &s.cellMatch,
-                                         &s.sixelColours};
-            // What comes before the picture goes first.
-            ChannelWrite(RunOutputs().terminal, out);
-            out.clear();
-            if (s.throughTmux) SettleTmux(out);
-            // A drawing that cannot be made gives way to the form's fallback,
-            // as a form whose library cannot be loaded does.
-            std::string drawn =
-                s.throughTmux ? DrawnThroughTmux(s, drawing) : formRow.draw(drawing);
-            const bool made = !drawn.empty();
-            if (!made) drawn = FormRow(formRow.fallback).draw(drawing);
-            out += drawn;
-            s.erasePending = made && !formRow.erase.empty();
-        }
+        PreparedPicture& prepared = s.prepared;
+        const bool ready = prepared.resizes == s.resizesSeen && prepared.geometry == geometry;
+        const PreparedPicture drawn =
+            ready ? std::move(prepared) : MadePicture(s, geometry, SendNow);
+        ChannelWrite(RunOutputs().terminal, drawn.bytes);
+        const DisplayFormRow& formRow = FormRow(s.shownForm);
+        if (formRow.draw != nullptr) s.erasePending = drawn.made && !formRow.erase.empty();
+        s.prepared = {};
     }
-    out += TextOverPicture(box);
-    ChannelWrite(RunOutputs().terminal, out);
+    ChannelWrite(RunOutputs().terminal, TextOverPicture(box));
     KeepForSignal(s);
 }
 

@@ -23,11 +23,20 @@ namespace {
 
 // In place of the picture on a terminal that takes no escape sequence.
 constexpr std::string_view kNoPictureLine = "The picture cannot be shown on this terminal.\r\n";
-// A burst of resizes is drawn once, when no further one has come for this long.
+// A burst of resizes is drawn once, when no further one has come for this
+// long; the drawing is made when none has come for the shorter time, so that
+// the redraw then only writes it.
 constexpr std::chrono::milliseconds kResizeSettle{50};
+constexpr std::chrono::milliseconds kResizePrepare{30};
 
 bool Drawing(const PresenterState& s) {
     return s.shownForm != DisplayForm::None && RunOutputs().terminal.Connected();
+}
+
+// A picture for the resizes seen is still to be made ahead of the redraw.
+bool PreparationDue(const PresenterState& s) {
+    return s.resizePending && Drawing(s) && !Session().escapesForbidden && !s.throughTmux &&
+           s.prepared.resizes != s.resizesSeen;
 }
 
 }  // namespace
@@ -52,6 +61,7 @@ void PresentModeSwitch() {
         }
         s.resizesSeen = ResizesSeen();
         s.resizePending = false;
+        s.prepared = {};
         KeepForSignal(s);
         return;
     }
@@ -84,6 +94,7 @@ void PresentScreen() {
     const bool resized = s.resizePending && now - s.resizedAt >= kResizeSettle;
     if (resized) s.resizePending = false;
     const bool changed = TakeScreenChanged();
+    if (changed || continued) s.prepared = {};
     if (changed) {
         s.png.clear();
         s.sixelColours = {};
@@ -97,7 +108,11 @@ void PresentScreen() {
             ChannelWrite(RunOutputs().terminal, PlainLines(Console().screen));
         return;
     }
-    if (!Drawing(s) || (s.resizePending && !pictureToo)) return;
+    if (!Drawing(s)) return;
+    if (s.resizePending && !pictureToo) {
+        if (PreparationDue(s) && now - s.resizedAt >= kResizePrepare) PreparePicture(s);
+        return;
+    }
     if (TakeGraphicsTextChanged() || pictureToo) DrawPicture(s, pictureToo);
 }
 
@@ -106,7 +121,7 @@ WaitClock::time_point PresentationDue() {
     // Resizes at the text screen draw nothing; one that PresentScreen has not
     // seen yet ends the wait by its signal.
     if (!ModeFacts(CurrentVideoMode()).graphics || !s.resizePending) return kNoDeadline;
-    return s.resizedAt + kResizeSettle;
+    return s.resizedAt + (PreparationDue(s) ? kResizePrepare : kResizeSettle);
 }
 
 }  // namespace imglook

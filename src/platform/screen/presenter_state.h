@@ -15,9 +15,19 @@
 #include "platform/screen/display_forms.h"
 #include "platform/screen/terminal_environment.h"
 #include "render/colour_match.h"
+#include "render/picture_box.h"
 #include "render/sixel_palette.h"
 
 namespace imglook {
+
+// A redraw made while a burst of resizes settles, written once it has, when
+// no other resize came and the terminal's size is still the one it was made for.
+struct PreparedPicture {
+    int resizes = -1;  // the resizes seen when it was made; -1: none made
+    TerminalGeometry geometry;
+    std::string bytes;  // the picture and its surround; the text over it comes at the redraw
+    bool made = false;  // the form drew it, not its fallback
+};
 
 struct PresenterState {
     DisplayForm askedForm = DisplayForm::Auto;  // IMGLOOK_DISPLAY
@@ -38,7 +48,8 @@ struct PresenterState {
     int resizesSeen = 0;                              // SIGWINCH signals taken note of
     std::chrono::steady_clock::time_point resizedAt;  // when the last of them arrived
     bool resizePending = false;                       // the picture waits for the size to settle
-    std::string snapshotPath;                         // IMGLOOK_SNAPSHOT; empty for none
+    PreparedPicture prepared;
+    std::string snapshotPath;  // IMGLOOK_SNAPSHOT; empty for none
     bool snapshotTaken = false;
     bool snapshotFailed = false;  // it could not be written, and the user was told
     bool snapshotWritten = false;
