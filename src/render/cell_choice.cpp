@@ -5,6 +5,7 @@
 #include "render/cell_choice.h"
 
 #include <bit>
+#include <cmath>
 #include <utility>
 
 #include "render/cell_scoring.h"
@@ -89,29 +90,47 @@ float PairMeanCost(const CellScores& s, const Pair& pair, unsigned inFront, Lone
     return MeanCostOf(s, pair.front, pair.back, inFront, cache);
 }
 
-// Tries the pair's splits whose quadrants alone cost no more than the best
-// so far, and comes before it at the same cost.
+// The splits with k of the four quadrants in the front colour, bit m for
+// split m, for k from 0 to 4.
+constexpr std::array<unsigned, 5> kSplitsWith = [] {
+    std::array<unsigned, 5> with{};
+    for (unsigned split = 0; split < 16; ++split) with[kQuadrantsIn[split]] |= 1U << split;
+    return with;
+}();
+
+// Tries the pair's splits by the number of quadrants in the front colour,
+// which share the mean's cost: in each such group only the splits whose
+// quadrants cost least, or round with the mean to the same whole cost, can
+// come first, the first of them; and only where the least comes before the
+// best so far.
 void TryPair(const CellScores& s, const Pair& pair, CellSplits splits, LoneMeans& lone,
              PerceivedCache* cache, BestCell& best) {
-    const std::array<float, 16> quadrants = SplitQuadrantCosts(s, pair.front, pair.back);
-    unsigned open = 0;
-    for (unsigned split = 0; split < 16; ++split) {
-        open |= unsigned{quadrants[split] <= best.cost} << split;
-    }
-    open &= splits;
+    const std::array<double, 16> quadrants = SplitQuadrantCosts(s, pair.front, pair.back);
     const unsigned start = PairPlace(s, pair.front, pair.back);
-    std::array<float, 5> meanCost{};
-    unsigned costed = 0;  // bit k: meanCost[k] is known
-    for (; open != 0; open &= open - 1) {
-        const auto split = static_cast<unsigned>(std::countr_zero(open));
-        if (!Beats(best, quadrants[split], start + split)) continue;
-        const unsigned k = kQuadrantsIn[split];
-        if ((costed >> k & 1) == 0) {
-            meanCost[k] = PairMeanCost(s, pair, k, lone, cache);
-            costed |= 1U << k;
+    for (unsigned k = 0; k < kSplitsWith.size(); ++k) {
+        const unsigned group = kSplitsWith[k] & splits;
+        if (group == 0) continue;
+        double least = INFINITY;
+        unsigned first = 0;
+        for (unsigned g = group; g != 0; g &= g - 1) {
+            const auto split = static_cast<unsigned>(std::countr_zero(g));
+            if (quadrants[split] < least) {
+                least = quadrants[split];
+                first = split;
+            }
         }
-        Offer(best, s, pair.front, pair.back, split,
-              SplitCost(meanCost[k], s, pair.front, pair.back, split));
+        // Every split of the group costs its quadrants' cost at least, and
+        // the first of the least comes first among those that cost it.
+        if (!Beats(best, static_cast<float>(least), start + first)) continue;
+        const float meanCost = PairMeanCost(s, pair, k, lone, cache);
+        const float cost = WholeCost(meanCost, least);
+        for (unsigned g = group; g != 0; g &= g - 1) {
+            const auto split = static_cast<unsigned>(std::countr_zero(g));
+            if (WholeCost(meanCost, quadrants[split]) == cost) {
+                Offer(best, s, pair.front, pair.back, split, cost);
+                break;
+            }
+        }
     }
 }
 
@@ -146,11 +165,14 @@ unsigned Fallbacks(const CellMatch& match) {
 }  // namespace
 
 CellMatch MatchCells(TerminalPalette foreground, std::optional<TerminalPalette> background) {
-    return {MatchPalette(foreground), background ? MatchPalette(*background) : PaletteMatch{},
+    const TerminalPalette back = background.value_or(foreground);
+    const bool few = foreground.colours.size() <= kFewColours && back.colours.size() <= kFewColours;
+    return {MatchPalette(foreground),
+            background ? MatchPalette(*background) : PaletteMatch{},
             !background.has_value(),
-            PerceivedCache{std::vector<uint32_t>(size_t{1} << kPerceivedBits),
-                           std::vector<Perceived>(size_t{1} << kPerceivedBits)},
-            std::vector<ChosenCell>(size_t{1} << kChosenBits)};
+            PerceivedCache{std::vector<PerceivedColour>(size_t{1} << kPerceivedBits)},
+            std::vector<ChosenCell>(size_t{1} << kChosenBits),
+            few ? MixedLooks(foreground, back) : std::vector<Perceived>{}};
 }
 
 // A cell met before is chosen as it was, where nothing met since could have

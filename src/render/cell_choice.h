@@ -49,6 +49,9 @@ struct CellMatch {
     bool samePalette = true;  // the background's is the foreground's
     PerceivedCache perceived;
     std::vector<ChosenCell> chosen;
+    // With palettes of few colours, every mix of two in a cell as perceived
+    // (MixedLooks); else empty.
+    std::vector<Perceived> mixes;
 
     PaletteMatch& Background() { return samePalette ? foreground : background; }
 };

@@ -9,26 +9,49 @@ uint8_t Channel(int v) {
     return static_cast<uint8_t>(std::clamp(v, 0, 255));
 }
 
+// The colour that, in kTimes quadrants of four beside p in the rest, gives
+// the mean.
+template <int kTimes>
+Rgb Beyond(const Rgb& mean, const Rgb& p) {
+    const auto channel = [&](uint8_t m, uint8_t n) {
+        return Channel((4 * m - (4 - kTimes) * n + kTimes / 2) / kTimes);
+    };
+    return {channel(mean.red, p.red), channel(mean.green, p.green), channel(mean.blue, p.blue)};
+}
+
+// The mean's difference from its grey (the channels' mean) eight times over:
+// about its hue in the strongest colour that the screen shows of it.
+Rgb Strongest(const Rgb& mean) {
+    const int grey = (mean.red + mean.green + mean.blue + 1) / 3;
+    const auto channel = [grey](uint8_t v) { return Channel(grey + 8 * (v - grey)); };
+    return {channel(mean.red), channel(mean.green), channel(mean.blue)};
+}
+
 Candidates CandidatesFor(PaletteMatch& match, const std::array<Rgb, 4>& quadrants, const Rgb& mean,
-                         PerceivedCache* cache) {
+                         const Perceived& meanLook, PerceivedCache* cache) {
     Candidates c;
     for (const Rgb& q : quadrants) c.Add(NearestPosition(match, q, true, cache));
     const uint8_t nearest = NearestPosition(match, mean, true, cache);
     c.Add(nearest);
     const Rgb& p = match.palette.colours[nearest];
-    // The colour that, in `times` quadrants of four beside the nearest in the
-    // rest, gives the mean (over: the rounding's divisor, `times` again).
-    const auto beyond = [&](int times, int over) {
-        const auto channel = [&](uint8_t m, uint8_t n) {
-            return Channel((4 * m - (4 - times) * n + over / 2) / over);
-        };
-        return Rgb{channel(mean.red, p.red), channel(mean.green, p.green),
-                   channel(mean.blue, p.blue)};
-    };
-    // A grey may mix with a colour to show a duller one.
-    c.Add(NearestPosition(match, beyond(1, 1), false, cache));  // three of the nearest, one of it
-    c.Add(NearestPosition(match, beyond(2, 2), false, cache));  // two and two
-    c.Add(NearestPosition(match, beyond(3, 3), false, cache));  // one of the nearest, three of it
+    // A grey may mix with a colour to show a duller one: the colours that
+    // give the mean in one quadrant beside three of the nearest, in two, and
+    // in three beside one.
+    c.Add(NearestPosition(match, Beyond<1>(mean, p), false, cache));
+    c.Add(NearestPosition(match, Beyond<2>(mean, p), false, cache));
+    c.Add(NearestPosition(match, Beyond<3>(mean, p), false, cache));
+    if (match.palette.colours.size() > kFewColours || meanLook.chroma < kGreyChroma) return c;
+    // Among few colours the nearest to a mean of some hue is often of another
+    // (a red for a tan, a green for an olive), and so is all that mixes with
+    // it: the strongest colour of the mean's hue too, and the colours that
+    // give the mean in two quadrants beside two of it, and in three beside
+    // one. (Where it is the nearest, those are there.)
+    const uint8_t strongest = NearestPosition(match, Strongest(mean), true, cache);
+    if (strongest == nearest) return c;
+    c.Add(strongest);
+    const Rgb& s = match.palette.colours[strongest];
+    c.Add(RoughNearestPosition(match, Beyond<2>(mean, s)));
+    c.Add(RoughNearestPosition(match, Beyond<3>(mean, s)));
     return c;
 }
 
@@ -81,24 +104,37 @@ CellScores ScoreCell(const std::array<Rgb, 4>& quadrants, const Rgb& mean, CellM
     s.foreground = &match.foreground;
     s.background = &match.Background();
     s.onePalette = match.samePalette;
+    if (cache != nullptr && !match.mixes.empty()) s.mixes = &match.mixes;
     std::array<Perceived, 4> looks;
     for (size_t q = 0; q < 4; ++q) looks[q] = PerceiveCached(cache, quadrants[q]);
     s.meanLook = PerceiveCached(cache, mean);
-    s.fronts = CandidatesFor(match.foreground, quadrants, mean, cache);
-    s.backs = s.onePalette ? s.fronts : CandidatesFor(match.Background(), quadrants, mean, cache);
+    s.fronts = CandidatesFor(match.foreground, quadrants, mean, s.meanLook, cache);
+    s.backs = s.onePalette ? s.fronts
+                           : CandidatesFor(match.Background(), quadrants, mean, s.meanLook, cache);
     s.front = Distances(*s.foreground, s.fronts, looks);
     s.back = s.onePalette ? s.front : Distances(*s.background, s.backs, looks);
     return s;
 }
 
-float MeanCostOf(const CellScores& s, size_t front, size_t back, unsigned inFront,
-                 PerceivedCache* cache) {
-    if (inFront == 0) return LoneBackMeanCost(s, back);
-    if (inFront == 4) return LoneFrontMeanCost(s, front);
+std::vector<Perceived> MixedLooks(TerminalPalette front, TerminalPalette back) {
+    std::vector<Perceived> looks(front.colours.size() * back.colours.size() * 3);
+    for (size_t f = 0; f < front.colours.size(); ++f) {
+        for (size_t b = 0; b < back.colours.size(); ++b) {
+            for (unsigned k = 1; k < 4; ++k) {
+                looks[MixPlace(f, b, k, back.colours.size())] =
+                    Perceive(Mix(front.colours[f], back.colours[b], static_cast<int>(k)));
+            }
+        }
+    }
+    return looks;
+}
+
+Perceived PerceivedMix(const CellScores& s, size_t front, size_t back, unsigned inFront,
+                       PerceivedCache* cache) {
     const Rgb mixed =
         Mix(s.foreground->palette.colours[s.fronts.positions[front]],
             s.background->palette.colours[s.backs.positions[back]], static_cast<int>(inFront));
-    return MeanCost(s.meanLook, PerceiveCached(cache, mixed));
+    return PerceiveCached(cache, mixed);
 }
 
 CellChoice AsDrawn(CellChoice choice, const CellScores& s) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "render/cell_choice.h"
 #include "render/colour_match.h"
@@ -18,7 +19,10 @@
 
 namespace imglook {
 
-inline constexpr size_t kMostCandidates = 8;
+inline constexpr size_t kMostCandidates = 11;
+// A palette of at most this many colours (16, or a console's 8 backgrounds)
+// has few between its strong colours and its greys.
+inline constexpr size_t kFewColours = 16;
 
 // How many quadrants each split has in the foreground colour.
 inline constexpr std::array<uint8_t, 16> kQuadrantsIn{0, 1, 1, 2, 1, 2, 2, 3,
@@ -26,15 +30,20 @@ inline constexpr std::array<uint8_t, 16> kQuadrantsIn{0, 1, 1, 2, 1, 2, 2, 3,
 
 // The palette's colours worth trying for a cell: the nearest to each quadrant
 // and to the mean, and those on the far side of the mean from the nearest to
-// it, which mixed with that one in 1, 2 or 3 quadrants give the mean. Each
-// once, in the order found.
+// it, which mixed with that one in 1, 2 or 3 quadrants give the mean; in a
+// palette of few colours also the strongest of the mean's hue and those that
+// mixed with it give the mean. Each once, in the order found.
 struct Candidates {
     std::array<uint8_t, kMostCandidates> positions{};
     size_t count = 0;
+    std::array<uint64_t, 4> added{};  // bit p % 64 of word p / 64: p is among them
 
     void Add(uint8_t position) {
-        const auto end = positions.begin() + static_cast<long>(count);
-        if (std::find(positions.begin(), end, position) == end) positions[count++] = position;
+        uint64_t& word = added[position >> 6];
+        const uint64_t bit = uint64_t{1} << (position & 63);
+        if ((word & bit) != 0) return;
+        word |= bit;
+        positions[count++] = position;
     }
 };
 
@@ -55,9 +64,19 @@ struct CellScores {
     const PaletteMatch* background = nullptr;
     bool onePalette = true;
     Perceived meanLook;
+    const std::vector<Perceived>* mixes = nullptr;  // the match's, when it has them and is cached
     Candidates fronts, backs;
     std::array<std::array<float, 4>, kMostCandidates> front{}, back{};
 };
+
+// Each mix of a front and a back colour in a cell as perceived: with k of 4
+// quadrants in the front colour f and the rest in the back colour b, at
+// MixPlace(f, b, k, the back palette's size).
+std::vector<Perceived> MixedLooks(TerminalPalette front, TerminalPalette back);
+
+inline size_t MixPlace(size_t front, size_t back, unsigned inFront, size_t backs) {
+    return (front * backs + back) * 3 + inFront - 1;
+}
 
 // cache: the colours perceived, or null to perceive each anew.
 CellScores ScoreCell(const std::array<Rgb, 4>& quadrants, const Rgb& mean, CellMatch& match,
@@ -69,36 +88,42 @@ inline unsigned PairPlace(const CellScores& s, size_t front, size_t back) {
     return static_cast<unsigned>(16 * (back * s.fronts.count + front));
 }
 
+// The quadrants' costs are summed in doubles, where a sum of four floats is
+// exact but for terms far apart: the same terms in another order (the same
+// colours in quadrants alike) cost the same. A whole cost is that sum and the
+// mean's, rounded to a float once, so that it never falls as a term grows.
+
 // What the pair's quadrants cost at least: each quadrant in the nearer of the
-// two colours. No split of the pair costs less (every term is at least 0, and
-// a float sum does not fall as a term grows).
+// two colours, summed as SplitCost sums them. No split of the pair costs
+// less.
 inline float PairLeast(const CellScores& s, size_t front, size_t back) {
-    float least = 0;
-    for (size_t q = 0; q < 4; ++q) least += std::min(s.front[front][q], s.back[back][q]);
-    return least;
+    const auto nearer = [&](size_t q) {
+        return double{std::min(s.front[front][q], s.back[back][q])};
+    };
+    return static_cast<float>((nearer(0) + nearer(1)) + (nearer(2) + nearer(3)));
 }
 
 // The quadrants' cost of every split of the pair, summed as SplitCost sums
-// them after the mean.
-inline std::array<float, 16> SplitQuadrantCosts(const CellScores& s, size_t front, size_t back) {
+// them: the upper two quadrants' and the lower two's, each pair of sums
+// shared by four splits.
+inline std::array<double, 16> SplitQuadrantCosts(const CellScores& s, size_t front, size_t back) {
     const std::array<float, 4>& f = s.front[front];
     const std::array<float, 4>& b = s.back[back];
-    // The sums of the first quadrants shared, each in the order the whole
-    // cost adds them.
-    std::array<float, 16> costs;
-    for (unsigned split = 0; split < 16; ++split) costs[split] = (split & 1) != 0 ? f[0] : b[0];
-    for (size_t q = 1; q < 4; ++q) {
-        for (unsigned split = 0; split < 16; ++split) {
-            costs[split] += (split >> q & 1) != 0 ? f[q] : b[q];
-        }
+    const std::array<double, 4> upper{double{b[0]} + b[1], double{f[0]} + b[1], double{b[0]} + f[1],
+                                      double{f[0]} + f[1]};
+    const std::array<double, 4> lower{double{b[2]} + b[3], double{f[2]} + b[3], double{b[2]} + f[3],
+                                      double{f[2]} + f[3]};
+    std::array<double, 16> costs;
+    for (unsigned split = 0; split < 16; ++split) {
+        costs[split] = upper[split & 3] + lower[split >> 2];
     }
     return costs;
 }
 
-// The cost of the cell's mean shown by the pair with `inFront` quadrants (0
-// to 4) in the front colour; cache as for ScoreCell.
-float MeanCostOf(const CellScores& s, size_t front, size_t back, unsigned inFront,
-                 PerceivedCache* cache);
+// The whole cost of a split whose quadrants cost `quadrants`.
+inline float WholeCost(float meanCost, double quadrants) {
+    return static_cast<float>(meanCost + quadrants);
+}
 
 // The cost of the cell's mean shown in one candidate alone (the front's, or
 // the back's): MeanCostOf with all quadrants in it.
@@ -109,15 +134,33 @@ inline float LoneBackMeanCost(const CellScores& s, size_t back) {
     return MeanCost(s.meanLook, s.background->looks[s.backs.positions[back]]);
 }
 
-// The whole cost of the pair in the split: the mean's cost, then each
-// quadrant's in its colour.
+// The mix of the pair with `inFront` quadrants (1 to 3) in the front colour
+// as perceived, perceived anew or through cache.
+Perceived PerceivedMix(const CellScores& s, size_t front, size_t back, unsigned inFront,
+                       PerceivedCache* cache);
+
+// The cost of the cell's mean shown by the pair with `inFront` quadrants (0
+// to 4) in the front colour; cache as for ScoreCell.
+inline float MeanCostOf(const CellScores& s, size_t front, size_t back, unsigned inFront,
+                        PerceivedCache* cache) {
+    if (inFront == 0) return LoneBackMeanCost(s, back);
+    if (inFront == 4) return LoneFrontMeanCost(s, front);
+    if (s.mixes == nullptr) {
+        return MeanCost(s.meanLook, PerceivedMix(s, front, back, inFront, cache));
+    }
+    return MeanCost(s.meanLook,
+                    (*s.mixes)[MixPlace(s.fronts.positions[front], s.backs.positions[back], inFront,
+                                        s.background->palette.colours.size())]);
+}
+
+// The whole cost of the pair in the split: the mean's cost and each
+// quadrant's in its colour, the upper two's and the lower two's summed first.
 inline float SplitCost(float meanCost, const CellScores& s, size_t front, size_t back,
                        unsigned split) {
     const std::array<float, 4>& f = s.front[front];
     const std::array<float, 4>& b = s.back[back];
-    float cost = meanCost;
-    for (size_t q = 0; q < 4; ++q) cost += (split >> q & 1) != 0 ? f[q] : b[q];
-    return cost;
+    const auto in = [&](size_t q) { return double{(split >> q & 1) != 0 ? f[q] : b[q]}; };
+    return WholeCost(meanCost, (in(0) + in(1)) + (in(2) + in(3)));
 }
 
 // The choice of the least cost so far, and its cost and place.

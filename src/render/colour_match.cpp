@@ -6,33 +6,9 @@
 namespace imglook {
 namespace {
 
-// Hue counts this much more than lightness: the 256-colour cube's steps are
-// coarse, and by lightness alone a dark blue becomes a teal and a dark green
-// a grey.
-constexpr float kHueWeight = 3;
-// Chroma lost counts more than chroma gained: a colour shown greyer than it
-// is loses its hue.
-constexpr float kChromaLostWeight = 4, kChromaGainedWeight = 1;
-// Below this chroma a colour reads as a grey; from the upper one on as a
-// colour. The nearest colour keeps to the kind of the colour matched.
-constexpr float kGreyChroma = 0.02F, kColourChroma = 0.04F;
-// How much the mean colour of a cell counts beside its four quadrants: with
-// it a cell of a colour between two of the palette's mixes both. A mean
-// nearer than about a just noticeable difference (in OKLab distance) costs
-// nothing, so that a colour the palette nearly has stays one colour rather
-// than a texture.
-constexpr float kMeanWeight = 12;
-// The hue of a cell's mean, which the eye sees from a distance, counts twice
-// as much as a quadrant's. (More mixes more: where a terminal's glyphs fall
-// short of their cells, as st's may, a mixed cell shows streaks that a cell of
-// one colour, a space, never does.)
-constexpr float kMeanHueWeight = 2 * kHueWeight, kMeanChromaLostWeight = kChromaLostWeight;
-constexpr float kUnnoticed = 0.015F;
-// A cell's mean whose colour is seen (from this chroma on) shown with less
-// than half its chroma reads as a grey, its hue gone, however near it comes
-// otherwise: two colours that mix to a grey stand for neither. (16 colours
-// mix that way often, red and cyan for a dull pink.)
-constexpr float kHueSeenChroma = 0.025F, kGreyedMeanOff = 0.2F;
+// From this chroma on a colour reads as a colour (below kGreyChroma as a
+// grey). The nearest colour keeps to the kind of the colour matched.
+constexpr float kColourChroma = 0.04F;
 
 constexpr std::array<Rgb, 16> kXtermNamed{{{0, 0, 0},
                                            {205, 0, 0},
@@ -98,14 +74,6 @@ float Chroma(const Perceived& p) {
     return p.chroma;
 }
 
-// Colours are told apart to 6 bits a channel: the cube's and the greys' steps
-// all differ there.
-constexpr size_t kKeyBits = 18;
-
-size_t Key(const Rgb& c) {
-    return size_t{c.red} >> 2 << 12 | size_t{c.green} >> 2 << 6 | size_t{c.blue} >> 2;
-}
-
 }  // namespace
 
 Perceived Perceive(const Rgb& c) {
@@ -129,40 +97,6 @@ Perceived Perceive(const Rgb& c) {
     return p;
 }
 
-namespace {
-
-// The lightness part of Distance2, its first term: the whole, a sum of terms
-// of at least 0, is never less.
-float LightnessDistance2(const Perceived& wanted, const Perceived& shown) {
-    const float lightness = wanted.lightness - shown.lightness;
-    return lightness * lightness;
-}
-
-float Distance2(const Perceived& wanted, const Perceived& shown, float hueWeight,
-                float chromaLostWeight) {
-    const float chroma = Chroma(wanted) - Chroma(shown);
-    const float a = wanted.a - shown.a, b = wanted.b - shown.b;
-    const float hue = std::max(a * a + b * b - chroma * chroma, 0.0F);
-    const float chromaWeight = chroma > 0 ? chromaLostWeight : kChromaGainedWeight;
-    return LightnessDistance2(wanted, shown) + chromaWeight * chroma * chroma + hueWeight * hue;
-}
-
-}  // namespace
-
-float MeanCost(const Perceived& wanted, const Perceived& shown) {
-    float off = std::max(
-        std::sqrt(Distance2(wanted, shown, kMeanHueWeight, kMeanChromaLostWeight)) - kUnnoticed,
-        0.0F);
-    if (Chroma(wanted) >= kHueSeenChroma && Chroma(shown) < Chroma(wanted) / 2) {
-        off += kGreyedMeanOff;
-    }
-    return kMeanWeight * off * off;
-}
-
-float PerceivedDistance2(const Perceived& wanted, const Perceived& shown) {
-    return Distance2(wanted, shown, kHueWeight, kChromaLostWeight);
-}
-
 TerminalPalette Named16Palette() {
     return {kFirst16Codes, kXtermNamed};
 }
@@ -174,8 +108,9 @@ TerminalPalette Cube256Palette() {
 PaletteMatch MatchPalette(TerminalPalette palette) {
     PaletteMatch match{palette,
                        {},
-                       std::vector<uint8_t>(size_t{1} << kKeyBits),
-                       std::vector<uint8_t>(size_t{1} << kKeyBits),
+                       std::vector<uint8_t>(size_t{1} << kNearestKeyBits),
+                       std::vector<uint8_t>(size_t{1} << kNearestKeyBits),
+                       std::vector<uint8_t>(size_t{1} << kRoughKeyBits),
                        0};
     match.looks.reserve(palette.colours.size());
     for (const Rgb& c : palette.colours) match.looks.push_back(Perceive(c));
@@ -186,18 +121,17 @@ Perceived PerceiveCached(PerceivedCache* cache, const Rgb& c) {
     if (cache == nullptr) return Perceive(c);
     const uint32_t value = 1 + (uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue);
     const size_t at = (value * 0x9E3779B1U) >> (32 - kPerceivedBits);
-    if (cache->colours[at] != value) {
-        cache->colours[at] = value;
-        cache->looks[at] = Perceive(c);
-    }
-    return cache->looks[at];
+    PerceivedColour& place = cache->places[at];
+    if (place.colour != value) place = {value, Perceive(c)};
+    return place.look;
 }
 
-uint8_t NearestPosition(PaletteMatch& match, const Rgb& colour, bool keepKind,
-                        PerceivedCache* cache) {
-    uint8_t& known = (keepKind ? match.nearest : match.nearestAny)[Key(colour)];
-    if (known != 0) return static_cast<uint8_t>(known - 1);
-    const Perceived p = PerceiveCached(cache, colour);
+namespace {
+
+// The position of the colour that looks nearest to colour, perceived as p;
+// with keepKind, among those of its kind; the palette's size when it has
+// none of that kind.
+size_t NearestOf(const PaletteMatch& match, const Rgb& colour, const Perceived& p, bool keepKind) {
     const float chroma = Chroma(p);
     // A grey among the greys and a colour among the colours, when the
     // palette has any of that kind.
@@ -208,7 +142,7 @@ uint8_t NearestPosition(PaletteMatch& match, const Rgb& colour, bool keepKind,
         if (chroma >= kColourChroma) return c >= kGreyChroma;
         return true;
     };
-    size_t best = 0;
+    size_t best = match.looks.size();
     float bestDistance = INFINITY;
     const auto consider = [&](size_t i) {
         // Where the lightness alone is as far as the best, the whole is too.
@@ -237,12 +171,32 @@ uint8_t NearestPosition(PaletteMatch& match, const Rgb& colour, bool keepKind,
     } else {
         for (size_t i = 0; i < match.looks.size(); ++i) consider(i);
     }
-    if (bestDistance == INFINITY) {  // none of the kind: any will do
+    return best;
+}
+
+}  // namespace
+
+uint8_t FindNearestPosition(PaletteMatch& match, const Rgb& colour, bool keepKind,
+                            PerceivedCache* cache) {
+    const size_t best = NearestOf(match, colour, PerceiveCached(cache, colour), keepKind);
+    if (best == match.looks.size()) {  // none of the kind: any will do
         ++match.fallbacks;
         return NearestPosition(match, colour, false, cache);
     }
-    known = static_cast<uint8_t>(best + 1);
+    (keepKind ? match.nearest : match.nearestAny)[NearestKey(colour)] =
+        static_cast<uint8_t>(best + 1);
     return static_cast<uint8_t>(best);
+}
+
+uint8_t RoughNearestPosition(PaletteMatch& match, const Rgb& colour) {
+    uint8_t& known = match.nearestRough[RoughKey(colour)];
+    if (known == 0) {
+        // The middle of the colour's step stands for every colour in it.
+        const auto middle = [](uint8_t v) { return static_cast<uint8_t>((v & 0xF0) | 8); };
+        const Rgb m{middle(colour.red), middle(colour.green), middle(colour.blue)};
+        known = static_cast<uint8_t>(NearestOf(match, m, Perceive(m), false) + 1);
+    }
+    return static_cast<uint8_t>(known - 1);
 }
 
 }  // namespace imglook

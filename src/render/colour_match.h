@@ -3,28 +3,19 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
 
+#include "render/perceived.h"
 #include "util/rgb.h"
 
 namespace imglook {
 
-// A colour in OKLab: lightness from 0 to 1, the two opponent axes, and its
-// chroma (the length of a, b).
-struct Perceived {
-    float lightness = 0, a = 0, b = 0;
-    float chroma = 0;
-};
-
+// A colour as the eye tells it apart.
 Perceived Perceive(const Rgb& colour);
-
-// How different the colour shown looks from the colour wanted, squared:
-// lightness, chroma and hue, hue and chroma lost weighted above lightness so
-// that a blue stays a blue where the palette has coarse steps.
-float PerceivedDistance2(const Perceived& wanted, const Perceived& shown);
 
 // The colours a terminal's cell can take for its foreground or background.
 struct TerminalPalette {
@@ -75,37 +66,64 @@ inline constexpr std::array<Rgb, 16> kVgaColours{{{0, 0, 0},
 // in a table of 2^kPerceivedBits places: a colour in the place its value
 // hashes to, until another met there takes it over.
 inline constexpr unsigned kPerceivedBits = 15;
+struct PerceivedColour {
+    uint32_t colour = 0;  // 1 + 0xRRGGBB; 0 while empty
+    Perceived look;
+};
 struct PerceivedCache {
-    std::vector<uint32_t> colours;  // 1 + 0xRRGGBB; 0 while empty
-    std::vector<Perceived> looks;
+    std::vector<PerceivedColour> places;  // a colour and its look side by side: one read
 };
 
 // The colour perceived, remembered in cache where there is one, else
 // perceived anew.
 Perceived PerceiveCached(PerceivedCache* cache, const Rgb& colour);
 
-// How much a cell's mean shown as shown costs beside the mean wanted: nothing
-// within about a just noticeable difference, hue and chroma lost weighted
-// above a quadrant's, and more again for a colour shown as a grey.
-float MeanCost(const Perceived& wanted, const Perceived& shown);
-
 // A palette's colours with their looks, and the nearest of them to each
 // colour met, remembered by its value to 6 bits a channel for one drawing.
 struct PaletteMatch {
     TerminalPalette palette;
     std::vector<Perceived> looks;
-    std::vector<uint8_t> nearest;     // 1 + position in the palette; 0 when not yet found
-    std::vector<uint8_t> nearestAny;  // the same, of either kind
-    unsigned fallbacks = 0;           // colours of a kind that the palette had none of
+    std::vector<uint8_t> nearest;       // 1 + position in the palette; 0 when not yet found
+    std::vector<uint8_t> nearestAny;    // the same, of either kind
+    std::vector<uint8_t> nearestRough;  // the same, for RoughNearestPosition
+    unsigned fallbacks = 0;             // colours of a kind that the palette had none of
 };
 
 PaletteMatch MatchPalette(TerminalPalette palette);
+
+// Colours are told apart to 6 bits a channel: the cube's and the greys' steps
+// all differ there.
+inline constexpr unsigned kNearestKeyBits = 18;
+
+inline size_t NearestKey(const Rgb& c) {
+    return size_t{c.red} >> 2 << 12 | size_t{c.green} >> 2 << 6 | size_t{c.blue} >> 2;
+}
+
+// Colours told apart to 4 bits a channel, for RoughNearestPosition.
+inline constexpr unsigned kRoughKeyBits = 12;
+
+inline size_t RoughKey(const Rgb& c) {
+    return size_t{c.red} >> 4 << 8 | size_t{c.green} >> 4 << 4 | size_t{c.blue} >> 4;
+}
+
+// NearestPosition for a colour not yet matched: finds it and remembers it.
+uint8_t FindNearestPosition(PaletteMatch& match, const Rgb& colour, bool keepKind,
+                            PerceivedCache* cache);
 
 // The position in the palette of the colour that looks nearest; with
 // keepKind, a grey for a grey and a colour for a colour where the palette has
 // that kind.
 // cache: the colours perceived, where a colour not yet matched is perceived.
-uint8_t NearestPosition(PaletteMatch& match, const Rgb& colour, bool keepKind = true,
-                        PerceivedCache* cache = nullptr);
+inline uint8_t NearestPosition(PaletteMatch& match, const Rgb& colour, bool keepKind = true,
+                               PerceivedCache* cache = nullptr) {
+    const uint8_t known = (keepKind ? match.nearest : match.nearestAny)[NearestKey(colour)];
+    if (known != 0) return static_cast<uint8_t>(known - 1);
+    return FindNearestPosition(match, colour, keepKind, cache);
+}
+
+// The position of the colour, of either kind, that looks nearest to the
+// middle of the colour's step of 16 in each channel: near enough for a colour
+// worked out from others, found once for the whole step.
+uint8_t RoughNearestPosition(PaletteMatch& match, const Rgb& colour);
 
 }  // namespace imglook

@@ -61,9 +61,9 @@ TEST(SymbolColours, NearThePictureByCellAndByHue) {
         {"dithered photo, 256 colours", WithColours(DitheredPhoto(480), PhotoColorMap()),
          SymbolColours::Indexed256, 26, 45, 6},
         {"dithered photo, 16 colours", WithColours(DitheredPhoto(480), PhotoColorMap()),
-         SymbolColours::Indexed16, 52, 100, 18},
+         SymbolColours::Indexed16, 46, 100, 18},
         {"plasma, 256 colours", plasma, SymbolColours::Indexed256, 20, 40, 8},
-        {"plasma, 16 colours", plasma, SymbolColours::Indexed16, 48, 100, 22},
+        {"plasma, 16 colours", plasma, SymbolColours::Indexed16, 45, 100, 14},
     };
     for (const Case& c : cases) {
         PictureBox box = FitPicture({169, 63, 8, 16}, 0);
