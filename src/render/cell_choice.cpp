@@ -43,6 +43,7 @@ struct Pair {
 struct Pairs {
     std::array<Pair, kMostCandidates * kMostCandidates> pairs;
     size_t count = 0;
+    bool turnedSkipped = false;  // TurnedPairsCostTheSame: a pair's front is never before its back
 };
 
 // With one palette and glyphs for each split's complement, a pair turned
@@ -62,6 +63,7 @@ bool TurnedPairsCostTheSame(const CellScores& s, CellSplits splits) {
 Pairs PairsToTry(const CellScores& s, CellSplits splits) {
     const bool skipTurned = TurnedPairsCostTheSame(s, splits);
     Pairs p;
+    p.turnedSkipped = skipTurned;
     for (size_t j = 0; j < s.backs.count; ++j) {
         for (size_t i = 0; i < s.fronts.count; ++i) {
             if (skipTurned && i < j) continue;
@@ -98,18 +100,29 @@ constexpr std::array<unsigned, 5> kSplitsWith = [] {
     return with;
 }();
 
+// The groups of a pair's splits to try: those with 1 to 3 quadrants in the
+// front colour, and the colour alone. The back alone costs as much in every
+// pair of that back, the front alone in every pair of that front: each is
+// tried in the first pair that has it (the first front for a back, back 0
+// for a front), where it comes first.
+unsigned GroupsToTry(const Pair& pair, bool turnedSkipped) {
+    const unsigned firstFront = turnedSkipped ? pair.back : 0;
+    return 0b01110U | (pair.front == firstFront ? 1U : 0U) | (pair.back == 0 ? 1U << 4 : 0U);
+}
+
 // Tries the pair's splits by the number of quadrants in the front colour,
 // which share the mean's cost: in each such group only the splits whose
 // quadrants cost least, or round with the mean to the same whole cost, can
 // come first, the first of them; and only where the least comes before the
 // best so far.
-void TryPair(const CellScores& s, const Pair& pair, CellSplits splits, LoneMeans& lone,
-             PerceivedCache* cache, BestCell& best) {
+void TryPair(const CellScores& s, const Pair& pair, const Pairs& p, CellSplits splits,
+             LoneMeans& lone, PerceivedCache* cache, BestCell& best) {
     const std::array<double, 16> quadrants = SplitQuadrantCosts(s, pair.front, pair.back);
     const unsigned start = PairPlace(s, pair.front, pair.back);
+    const unsigned groups = GroupsToTry(pair, p.turnedSkipped);
     for (unsigned k = 0; k < kSplitsWith.size(); ++k) {
         const unsigned group = kSplitsWith[k] & splits;
-        if (group == 0) continue;
+        if (group == 0 || (groups >> k & 1) == 0) continue;
         double least = INFINITY;
         unsigned first = 0;
         for (unsigned g = group; g != 0; g &= g - 1) {
@@ -144,7 +157,7 @@ CellChoice QuickSearch(const std::array<Rgb, 4>& quadrants, CellMatch& match, Ce
     BestCell best;
     for (size_t n = 0; n < p.count; ++n) {
         if (p.pairs[n].least > best.cost) continue;
-        TryPair(s, p.pairs[n], splits, lone, cache, best);
+        TryPair(s, p.pairs[n], p, splits, lone, cache, best);
     }
     return AsDrawn(best.choice, s);
 }
@@ -172,25 +185,31 @@ CellMatch MatchCells(TerminalPalette foreground, std::optional<TerminalPalette> 
             !background.has_value(),
             PerceivedCache{std::vector<PerceivedColour>(size_t{1} << kPerceivedBits)},
             std::vector<ChosenCell>(size_t{1} << kChosenBits),
-            few ? MixedLooks(foreground, back) : std::vector<Perceived>{}};
+            few ? MixedLooks(foreground, back) : std::vector<LookAndHue>{}};
 }
 
 // A cell met before is chosen as it was, where nothing met since could have
 // changed that: a nearest colour once found stays, unless the palette had
 // none of the colour's kind (then a colour met later may be found for it).
-// A cell may be in its place or the one beside it (the place with its last
-// bit flipped): two cells whose places clash are both kept; a new cell takes
-// its own place while that is empty, else the one beside it.
+// A cell may be in any of the four places of its place's group (those that
+// differ from it in the last two bits), tried from its own: up to four cells
+// whose places clash are all kept; a new cell takes the first empty one, its
+// own when all are taken.
 CellChoice ChooseCell(const std::array<Rgb, 4>& quadrants, CellMatch& match, CellSplits splits) {
     const size_t place = ChosenPlace(quadrants, splits);
-    ChosenCell& own = match.chosen[place];
-    ChosenCell& beside = match.chosen[place ^ 1];
-    for (const ChosenCell* chosen : {&own, &beside}) {
-        if (chosen->splits == splits && chosen->quadrants == quadrants) return chosen->choice;
+    ChosenCell* taken = &match.chosen[place];
+    for (size_t other = 0; other < 4; ++other) {
+        ChosenCell& chosen = match.chosen[place ^ other];
+        // A place once taken stays taken: the cell is in none after an empty one.
+        if (chosen.splits == 0) {
+            taken = &chosen;
+            break;
+        }
+        if (chosen.splits == splits && chosen.quadrants == quadrants) return chosen.choice;
     }
     const unsigned before = Fallbacks(match);
     const CellChoice choice = QuickSearch(quadrants, match, splits);
-    if (Fallbacks(match) == before) (own.splits == 0 ? own : beside) = {quadrants, splits, choice};
+    if (Fallbacks(match) == before) *taken = {quadrants, splits, choice};
     return choice;
 }
 

@@ -50,8 +50,8 @@ struct CellMatch {
     PerceivedCache perceived;
     std::vector<ChosenCell> chosen;
     // With palettes of few colours, every mix of two in a cell as perceived
-    // (MixedLooks); else empty.
-    std::vector<Perceived> mixes;
+    // and its hue (MixedLooks); else empty.
+    std::vector<LookAndHue> mixes;
 
     PaletteMatch& Background() { return samePalette ? foreground : background; }
 };

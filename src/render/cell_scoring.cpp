@@ -108,6 +108,12 @@ CellScores ScoreCell(const std::array<Rgb, 4>& quadrants, const Rgb& mean, CellM
     std::array<Perceived, 4> looks;
     for (size_t q = 0; q < 4; ++q) looks[q] = PerceiveCached(cache, quadrants[q]);
     s.meanLook = PerceiveCached(cache, mean);
+    const bool few = match.foreground.palette.colours.size() <= kFewColours &&
+                     s.background->palette.colours.size() <= kFewColours;
+    if (few) s.meanWeight = kFewColoursMeanWeight;
+    // A colour clear in CIELAB is far from a grey in OKLab (of chroma 0.0248
+    // at least): a grey's hue counts for nothing without being seen.
+    if (few && s.meanLook.chroma >= kGreyChroma) s.meanHue = HueWanted(SeeHue(mean));
     s.fronts = CandidatesFor(match.foreground, quadrants, mean, s.meanLook, cache);
     s.backs = s.onePalette ? s.fronts
                            : CandidatesFor(match.Background(), quadrants, mean, s.meanLook, cache);
@@ -116,17 +122,25 @@ CellScores ScoreCell(const std::array<Rgb, 4>& quadrants, const Rgb& mean, CellM
     return s;
 }
 
-std::vector<Perceived> MixedLooks(TerminalPalette front, TerminalPalette back) {
-    std::vector<Perceived> looks(front.colours.size() * back.colours.size() * 3);
+std::vector<LookAndHue> MixedLooks(TerminalPalette front, TerminalPalette back) {
+    std::vector<LookAndHue> looks(front.colours.size() * back.colours.size() * 3);
     for (size_t f = 0; f < front.colours.size(); ++f) {
         for (size_t b = 0; b < back.colours.size(); ++b) {
             for (unsigned k = 1; k < 4; ++k) {
-                looks[MixPlace(f, b, k, back.colours.size())] =
-                    Perceive(Mix(front.colours[f], back.colours[b], static_cast<int>(k)));
+                const Rgb mixed = Mix(front.colours[f], back.colours[b], static_cast<int>(k));
+                looks[MixPlace(f, b, k, back.colours.size())] = {Perceive(mixed), SeeHue(mixed)};
             }
         }
     }
     return looks;
+}
+
+float MixHueCost(const CellScores& s, size_t front, size_t back, unsigned inFront) {
+    if (s.meanHue.chroma == 0) return 0;
+    const Rgb mixed =
+        Mix(s.foreground->palette.colours[s.fronts.positions[front]],
+            s.background->palette.colours[s.backs.positions[back]], static_cast<int>(inFront));
+    return HueTurnCost(s.meanHue, SeeHue(mixed));
 }
 
 Perceived PerceivedMix(const CellScores& s, size_t front, size_t back, unsigned inFront,

@@ -64,15 +64,17 @@ struct CellScores {
     const PaletteMatch* background = nullptr;
     bool onePalette = true;
     Perceived meanLook;
-    const std::vector<Perceived>* mixes = nullptr;  // the match's, when it has them and is cached
+    float meanWeight = kMeanWeight;  // MeanCost's: kFewColoursMeanWeight for few colours
+    SeenHue meanHue;                 // the mean's, as HueWanted gives it; none but for few colours
+    const std::vector<LookAndHue>* mixes = nullptr;  // the match's, when it has them and is cached
     Candidates fronts, backs;
     std::array<std::array<float, 4>, kMostCandidates> front{}, back{};
 };
 
-// Each mix of a front and a back colour in a cell as perceived: with k of 4
-// quadrants in the front colour f and the rest in the back colour b, at
-// MixPlace(f, b, k, the back palette's size).
-std::vector<Perceived> MixedLooks(TerminalPalette front, TerminalPalette back);
+// Each mix of a front and a back colour in a cell as perceived, and its hue:
+// with k of 4 quadrants in the front colour f and the rest in the back colour
+// b, at MixPlace(f, b, k, the back palette's size).
+std::vector<LookAndHue> MixedLooks(TerminalPalette front, TerminalPalette back);
 
 inline size_t MixPlace(size_t front, size_t back, unsigned inFront, size_t backs) {
     return (front * backs + back) * 3 + inFront - 1;
@@ -125,19 +127,30 @@ inline float WholeCost(float meanCost, double quadrants) {
     return static_cast<float>(meanCost + quadrants);
 }
 
+// The cost of the cell's mean shown as a colour perceived as look, of hue
+// hue: its distance and its hue's turn.
+inline float ShownMeanCost(const CellScores& s, const Perceived& look, const SeenHue& hue) {
+    return MeanCost(s.meanLook, look, s.meanWeight) + HueTurnCost(s.meanHue, hue);
+}
+
 // The cost of the cell's mean shown in one candidate alone (the front's, or
 // the back's): MeanCostOf with all quadrants in it.
 inline float LoneFrontMeanCost(const CellScores& s, size_t front) {
-    return MeanCost(s.meanLook, s.foreground->looks[s.fronts.positions[front]]);
+    const uint8_t p = s.fronts.positions[front];
+    return ShownMeanCost(s, s.foreground->looks[p], s.foreground->hues[p]);
 }
 inline float LoneBackMeanCost(const CellScores& s, size_t back) {
-    return MeanCost(s.meanLook, s.background->looks[s.backs.positions[back]]);
+    const uint8_t p = s.backs.positions[back];
+    return ShownMeanCost(s, s.background->looks[p], s.background->hues[p]);
 }
 
 // The mix of the pair with `inFront` quadrants (1 to 3) in the front colour
 // as perceived, perceived anew or through cache.
 Perceived PerceivedMix(const CellScores& s, size_t front, size_t back, unsigned inFront,
                        PerceivedCache* cache);
+
+// What the hue of that mix costs, its hue seen anew.
+float MixHueCost(const CellScores& s, size_t front, size_t back, unsigned inFront);
 
 // The cost of the cell's mean shown by the pair with `inFront` quadrants (0
 // to 4) in the front colour; cache as for ScoreCell.
@@ -146,11 +159,13 @@ inline float MeanCostOf(const CellScores& s, size_t front, size_t back, unsigned
     if (inFront == 0) return LoneBackMeanCost(s, back);
     if (inFront == 4) return LoneFrontMeanCost(s, front);
     if (s.mixes == nullptr) {
-        return MeanCost(s.meanLook, PerceivedMix(s, front, back, inFront, cache));
+        return MeanCost(s.meanLook, PerceivedMix(s, front, back, inFront, cache), s.meanWeight) +
+               MixHueCost(s, front, back, inFront);
     }
-    return MeanCost(s.meanLook,
-                    (*s.mixes)[MixPlace(s.fronts.positions[front], s.backs.positions[back], inFront,
-                                        s.background->palette.colours.size())]);
+    const size_t place = MixPlace(s.fronts.positions[front], s.backs.positions[back], inFront,
+                                  s.background->palette.colours.size());
+    const LookAndHue& mix = (*s.mixes)[place];
+    return ShownMeanCost(s, mix.look, mix.hue);
 }
 
 // The whole cost of the pair in the split: the mean's cost and each

@@ -1,6 +1,7 @@
 #include "render/colour_match.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace imglook {
@@ -74,9 +75,8 @@ float Chroma(const Perceived& p) {
     return p.chroma;
 }
 
-}  // namespace
-
-Perceived Perceive(const Rgb& c) {
+// Each channel value in linear light.
+const std::array<float, 256>& LinearLight() {
     static const std::array<float, 256> kLinear = [] {
         std::array<float, 256> linear{};
         for (size_t i = 0; i < linear.size(); ++i) {
@@ -86,7 +86,22 @@ Perceived Perceive(const Rgb& c) {
         }
         return linear;
     }();
-    const float r = kLinear[c.red], g = kLinear[c.green], b = kLinear[c.blue];
+    return kLinear;
+}
+
+// The cube root of t (a normal float above 0), to about a part in 10^5: an
+// estimate from the exponent's bits, bettered twice by Newton's method.
+float CubeRoot(float t) {
+    float y = std::bit_cast<float>(std::bit_cast<uint32_t>(t) / 3 + 0x2A5137A0U);
+    y = (2 * y + t / (y * y)) * (1 / 3.0F);
+    return (2 * y + t / (y * y)) * (1 / 3.0F);
+}
+
+}  // namespace
+
+Perceived Perceive(const Rgb& c) {
+    const std::array<float, 256>& linear = LinearLight();
+    const float r = linear[c.red], g = linear[c.green], b = linear[c.blue];
     const float l = std::cbrt(0.4122214708F * r + 0.5363325363F * g + 0.0514459929F * b);
     const float m = std::cbrt(0.2119034982F * r + 0.6806995451F * g + 0.1073969566F * b);
     const float s = std::cbrt(0.0883024619F * r + 0.2817188376F * g + 0.6299787005F * b);
@@ -95,6 +110,22 @@ Perceived Perceive(const Rgb& c) {
                 0.0259040371F * l + 0.7827717662F * m - 0.8086757660F * s, 0};
     p.chroma = std::hypot(p.a, p.b);
     return p;
+}
+
+SeenHue SeeHue(const Rgb& c) {
+    const std::array<float, 256>& linear = LinearLight();
+    const float r = linear[c.red], g = linear[c.green], b = linear[c.blue];
+    // CIE XYZ relative to D65's white, then CIELAB's a and b.
+    const float x = (0.4124F * r + 0.3576F * g + 0.1805F * b) * (1 / 0.95047F);
+    const float y = 0.2126F * r + 0.7152F * g + 0.0722F * b;
+    const float z = (0.0193F * r + 0.1192F * g + 0.9505F * b) * (1 / 1.08883F);
+    const auto f = [](float t) {
+        return t > 216.0F / 24389 ? CubeRoot(t) : (24389.0F / 27 * t + 16) * (1 / 116.0F);
+    };
+    const float a = 500 * (f(x) - f(y)), bb = 200 * (f(y) - f(z));
+    const float chroma = std::sqrt(a * a + bb * bb);
+    const float length = std::max(chroma, kHueFullChroma);
+    return {a / length, bb / length, chroma};
 }
 
 TerminalPalette Named16Palette() {
@@ -108,12 +139,17 @@ TerminalPalette Cube256Palette() {
 PaletteMatch MatchPalette(TerminalPalette palette) {
     PaletteMatch match{palette,
                        {},
+                       {},
                        std::vector<uint8_t>(size_t{1} << kNearestKeyBits),
                        std::vector<uint8_t>(size_t{1} << kNearestKeyBits),
                        std::vector<uint8_t>(size_t{1} << kRoughKeyBits),
                        0};
     match.looks.reserve(palette.colours.size());
-    for (const Rgb& c : palette.colours) match.looks.push_back(Perceive(c));
+    match.hues.reserve(palette.colours.size());
+    for (const Rgb& c : palette.colours) {
+        match.looks.push_back(Perceive(c));
+        match.hues.push_back(SeeHue(c));
+    }
     return match;
 }
 

@@ -17,6 +17,15 @@ namespace imglook {
 // A colour as the eye tells it apart.
 Perceived Perceive(const Rgb& colour);
 
+// A colour's hue as CIELAB places it.
+SeenHue SeeHue(const Rgb& colour);
+
+// A colour as perceived and its hue, side by side: one read.
+struct LookAndHue {
+    Perceived look;
+    SeenHue hue;
+};
+
 // The colours a terminal's cell can take for its foreground or background.
 struct TerminalPalette {
     std::span<const uint8_t> codes;  // each colour's index as sent
@@ -83,6 +92,7 @@ Perceived PerceiveCached(PerceivedCache* cache, const Rgb& colour);
 struct PaletteMatch {
     TerminalPalette palette;
     std::vector<Perceived> looks;
+    std::vector<SeenHue> hues;
     std::vector<uint8_t> nearest;       // 1 + position in the palette; 0 when not yet found
     std::vector<uint8_t> nearestAny;    // the same, of either kind
     std::vector<uint8_t> nearestRough;  // the same, for RoughNearestPosition

@@ -30,8 +30,9 @@ inline constexpr float kChromaLostWeight = 4, kChromaGainedWeight = 1;
 // it a cell of a colour between two of the palette's mixes both. A mean
 // nearer than about a just noticeable difference (in OKLab distance) costs
 // nothing, so that a colour the palette nearly has stays one colour rather
-// than a texture.
-inline constexpr float kMeanWeight = 12;
+// than a texture. Among few colours, where a quadrant is seldom near, the mean
+// counts more.
+inline constexpr float kMeanWeight = 12, kFewColoursMeanWeight = 16;
 // The hue of a cell's mean, which the eye sees from a distance, counts twice
 // as much as a quadrant's. (More mixes more: where a terminal's glyphs fall
 // short of their cells, as st's may, a mixed cell shows streaks that a cell of
@@ -67,15 +68,50 @@ inline float PerceivedDistance2(const Perceived& wanted, const Perceived& shown)
     return Distance2(wanted, shown, kHueWeight, kChromaLostWeight);
 }
 
-// How much a cell's mean shown as shown costs beside the mean wanted: nothing
+// How much a cell's mean shown as shown costs beside the mean wanted, weight
+// (kMeanWeight or kFewColoursMeanWeight) times the square of: nothing
 // within about a just noticeable difference, hue and chroma lost weighted
 // above a quadrant's, and more again for a colour shown as a grey.
-inline float MeanCost(const Perceived& wanted, const Perceived& shown) {
+inline float MeanCost(const Perceived& wanted, const Perceived& shown, float weight) {
     float off = std::max(
         std::sqrt(Distance2(wanted, shown, kMeanHueWeight, kMeanChromaLostWeight)) - kUnnoticed,
         0.0F);
     if (wanted.chroma >= kHueSeenChroma && shown.chroma < wanted.chroma / 2) off += kGreyedMeanOff;
-    return kMeanWeight * off * off;
+    return weight * off * off;
+}
+
+// A colour's hue as CIELAB places it, in which the eye's hue circle is more
+// even than in OKLab among blues: the direction of its a and b, of length one
+// from kHueFullChroma on and shorter below it, none for a grey; and its
+// chroma.
+struct SeenHue {
+    float a = 0, b = 0;
+    float chroma = 0;
+};
+inline constexpr float kHueFullChroma = 5;
+
+// How much the hue of a cell's mean counts beside the mean and the quadrants
+// where the cell's colour is clear (of CIELAB chroma from kHueClearChroma
+// on): the weight times one minus the cosine of the angle between the hue
+// wanted and the hue shown, a grey shown costing as much as a right angle.
+// The distances above make a turn of hue cheap in a dull colour (as its
+// chroma squared), and the eye sees it there as well as in a strong one: the
+// weight is whole up to kHueDullChroma and falls as the chroma squared above.
+inline constexpr float kHueClearChroma = 10, kHueDullChroma = 20, kHueTurnWeight = 1;
+
+// The hue wanted, its direction scaled by its weight (HueTurnCost): none
+// where the colour is not clear.
+inline SeenHue HueWanted(const SeenHue& wanted) {
+    if (wanted.chroma < kHueClearChroma) return {};
+    const float dull = std::min(kHueDullChroma / wanted.chroma, 1.0F);
+    const float weight = kHueTurnWeight * dull * dull;
+    return {weight * wanted.a, weight * wanted.b, weight};
+}
+
+// What the hue shown costs beside the hue wanted (as HueWanted gives it):
+// never less than nothing, as the search needs of every cost.
+inline float HueTurnCost(const SeenHue& wanted, const SeenHue& shown) {
+    return std::max(wanted.chroma - (wanted.a * shown.a + wanted.b * shown.b), 0.0F);
 }
 
 }  // namespace imglook

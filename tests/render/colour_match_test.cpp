@@ -69,6 +69,31 @@ TEST(ColourMatch, DarkBlueIsNoLongerTeal) {
     EXPECT_EQ(Named16Palette().codes[NearestPosition(named, {32, 61, 146})], 4);  // blue
 }
 
+// CIELAB's a and b of sRGB's primaries and a grey (D65), as references give
+// them: the hue's direction, and the chroma.
+TEST(ColourMatch, HueAsCielabPlacesIt) {
+    struct Case {
+        Rgb colour;
+        double a, b;
+    };
+    for (const Case& c : {Case{{255, 0, 0}, 80.11, 67.22}, Case{{0, 255, 0}, -86.18, 83.18},
+                          Case{{0, 0, 255}, 79.20, -107.86}, Case{{128, 128, 128}, 0, 0}}) {
+        const SeenHue hue = SeeHue(c.colour);
+        const double chroma = std::hypot(c.a, c.b);
+        EXPECT_NEAR(hue.chroma, chroma, 0.05) << int{c.colour.red} << "," << int{c.colour.green};
+        if (chroma == 0) {
+            EXPECT_NEAR(std::hypot(hue.a, hue.b), 0, 0.01);
+            continue;
+        }
+        EXPECT_NEAR(hue.a, c.a / chroma, 0.001);
+        EXPECT_NEAR(hue.b, c.b / chroma, 0.001);
+    }
+    // A dull colour's direction is as long as its chroma is of kHueFullChroma.
+    const SeenHue dull = SeeHue({130, 128, 128});
+    EXPECT_LT(dull.chroma, kHueFullChroma);
+    EXPECT_NEAR(std::hypot(dull.a, dull.b), dull.chroma / kHueFullChroma, 0.001);
+}
+
 TEST(ColourMatch, PaletteColoursMatchThemselves) {
     for (const TerminalPalette& palette : {Named16Palette(), Cube256Palette()}) {
         PaletteMatch match = MatchPalette(palette);

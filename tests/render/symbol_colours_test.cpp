@@ -63,7 +63,7 @@ TEST(SymbolColours, NearThePictureByCellAndByHue) {
         {"dithered photo, 16 colours", WithColours(DitheredPhoto(480), PhotoColorMap()),
          SymbolColours::Indexed16, 46, 100, 18},
         {"plasma, 256 colours", plasma, SymbolColours::Indexed256, 20, 40, 8},
-        {"plasma, 16 colours", plasma, SymbolColours::Indexed16, 45, 100, 14},
+        {"plasma, 16 colours", plasma, SymbolColours::Indexed16, 45, 100, 12},
     };
     for (const Case& c : cases) {
         PictureBox box = FitPicture({169, 63, 8, 16}, 0);
