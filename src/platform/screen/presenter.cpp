@@ -39,6 +39,19 @@ bool PreparationDue(const PresenterState& s) {
            s.prepared.resizes != s.resizesSeen;
 }
 
+// Takes note of the resizes that came; true once they have settled, when
+// the picture is due at the new size.
+bool TakeSettledResize(PresenterState& s, std::chrono::steady_clock::time_point now) {
+    if (ResizesSeen() != s.resizesSeen) {
+        s.resizesSeen = ResizesSeen();
+        s.resizedAt = LastResizeAt();
+        s.resizePending = true;
+    }
+    const bool settled = s.resizePending && now - s.resizedAt >= kResizeSettle;
+    if (settled) s.resizePending = false;
+    return settled;
+}
+
 }  // namespace
 
 void PresentModeSwitch() {
@@ -86,13 +99,7 @@ void PresentScreen() {
     }
     PresenterState& s = Presenter();
     const auto now = std::chrono::steady_clock::now();
-    if (ResizesSeen() != s.resizesSeen) {
-        s.resizesSeen = ResizesSeen();
-        s.resizedAt = LastResizeAt();
-        s.resizePending = true;
-    }
-    const bool resized = s.resizePending && now - s.resizedAt >= kResizeSettle;
-    if (resized) s.resizePending = false;
+    const bool resized = TakeSettledResize(s, now);
     const bool changed = TakeScreenChanged();
     if (changed || continued) s.prepared = {};
     if (changed) {
