@@ -20,6 +20,7 @@
 #include "platform/run/settings.h"
 #include "platform/screen/display_forms.h"
 #include "support/temp_dir.h"
+#include "support/text_count.h"
 
 namespace imglook {
 namespace {
@@ -79,12 +80,6 @@ std::string Flattened(std::string_view text) {
     return out;
 }
 
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 TEST(Docs, HelpManualAndReadmeAgree) {
     const std::string manual = Slurp(IMGLOOK_SOURCE_DIR "/docs/imglook.1");
     const std::string readme = Slurp(IMGLOOK_SOURCE_DIR "/README.md");
@@ -133,7 +128,7 @@ TEST(Docs, HelpManualAndReadmeAgree) {
         EXPECT_NE(Flattened(readmeStatus).find("- `" + status + "`: " + meaning), std::string::npos)
             << status;
     }
-    EXPECT_EQ(Count(manualStatus, ".TP\n"), kExitStatuses.size()) << manualStatus;
+    EXPECT_EQ(test::CountOf(manualStatus, ".TP\n"), kExitStatuses.size()) << manualStatus;
     // The options, what a run waits for, and the manual in a checkout.
     EXPECT_NE(help.find("  -h, --help "), std::string::npos);
     EXPECT_NE(Section(manual, ".SH SYNOPSIS", ".SH ").find(".B \\-h\n"), std::string::npos);
@@ -144,7 +139,7 @@ TEST(Docs, HelpManualAndReadmeAgree) {
           "docs/imglook.1"}) {
         EXPECT_NE(flatHelp.find(said), std::string::npos) << said;
     }
-    EXPECT_EQ(Count(readmeStatus, "\n- `"), kExitStatuses.size()) << readmeStatus;
+    EXPECT_EQ(test::CountOf(readmeStatus, "\n- `"), kExitStatuses.size()) << readmeStatus;
     EXPECT_NE(manual.find("\"imglook " IMGLOOK_VERSION "\""), std::string::npos)
         << "the manual names the project's version";
 }
@@ -248,7 +243,7 @@ TEST(Docs, WhichFilesShowAsWhatIsTheProgramsTable) {
     const std::string manualTable = Section(manual, ".SH WHICH FILES SHOW AS WHAT", ".SH ");
     ASSERT_FALSE(readmeTable.empty());
     ASSERT_FALSE(manualTable.empty());
-    EXPECT_EQ(Count(readmeTable, "\n| ") - 1, kPixelLayouts.size() + 1)
+    EXPECT_EQ(test::CountOf(readmeTable, "\n| ") - 1, kPixelLayouts.size() + 1)
         << "a row a layout, and the rest";
     for (const PixelLayoutRow& row : kPixelLayouts) {
         const std::string name = LayoutName(row);

@@ -24,6 +24,7 @@
 #include "pcx_writer.h"
 #include "support/png_file.h"
 #include "support/temp_dir.h"
+#include "support/text_count.h"
 #include "support/waiting.h"
 #include "support/x_screenshots.h"
 
@@ -128,12 +129,6 @@ class RealTerminal : public testing::TestWithParam<TerminalRow> {
 // Picture draws start with a black background (0 first, then true or cube
 // black where known) and an erase.
 constexpr char kDrawStart[] = "\x1b[0;40";
-
-size_t Count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 void ExpectPictureWhole(const Judgement& j, const TerminalRow& row, double cellWidth,
                         double cellHeight, const std::string& when) {
@@ -263,7 +258,7 @@ TEST_P(RealTerminal, ShowsThePictureWholeThenRestores) {
     ExpectPictureWhole(
         Judge(first, snap, WithoutToolBars(first, area), cellWidth, cellHeight, row.shown), row,
         cellWidth, cellHeight, "first");
-    EXPECT_EQ(Count(test::ReadText(typescript), kDrawStart), 2u)
+    EXPECT_EQ(test::CountOf(test::ReadText(typescript), kDrawStart), 2u)
         << "the alternate screen blanked, then the picture drawn once";
 
     // A burst of five resizes, as a user dragging the window: one redraw.
@@ -288,7 +283,7 @@ TEST_P(RealTerminal, ShowsThePictureWholeThenRestores) {
         area = WithoutToolBars(resized, Inset(WindowRect(x_, id), row.inset));
         ExpectPictureWhole(Judge(resized, snap, area, cellWidth, cellHeight, row.shown), row,
                            cellWidth, cellHeight, "after resizing");
-        EXPECT_EQ(Count(test::ReadText(typescript), kDrawStart), 2 + row.burstRedraws)
+        EXPECT_EQ(test::CountOf(test::ReadText(typescript), kDrawStart), 2 + row.burstRedraws)
             << "one redraw for the burst";
     }
 

@@ -16,6 +16,7 @@
 #include "pcx_writer.h"
 #include "support/png_file.h"
 #include "support/temp_dir.h"
+#include "support/text_count.h"
 
 namespace imglook {
 namespace {
@@ -89,12 +90,6 @@ DcxRun Start(const test::TempDir& dir, const std::vector<uint8_t>& file, const s
     return r;
 }
 
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 // With 2k + 1 keys the run ends at page k's picture, its snapshot the last.
 TEST(DcxFiles, FitShowsEachPageInTurn) {
     const test::TempDir dir;
@@ -110,8 +105,9 @@ TEST(DcxFiles, FitShowsEachPageInTurn) {
         const DcxRun r = Start(dir, file, "fit", 2 * k + 1);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(Count(r.out, "File: PAGES.DCX"), static_cast<size_t>(k + 1)) << r.out;
-        EXPECT_EQ(Count(r.out, "Hit a key to display the file...."), static_cast<size_t>(k + 1));
+        EXPECT_EQ(test::CountOf(r.out, "File: PAGES.DCX"), static_cast<size_t>(k + 1)) << r.out;
+        EXPECT_EQ(test::CountOf(r.out, "Hit a key to display the file...."),
+                  static_cast<size_t>(k + 1));
         ASSERT_EQ(r.snapshot.width, pages[k].width);
         ASSERT_EQ(r.snapshot.height, pages[k].height);
         if (k == 1) continue;
@@ -119,7 +115,7 @@ TEST(DcxFiles, FitShowsEachPageInTurn) {
     }
     const DcxRun all = Start(dir, file, "fit", 6);
     EXPECT_EQ(all.status, 0);
-    EXPECT_EQ(Count(all.out, "File: PAGES.DCX"), 3u);
+    EXPECT_EQ(test::CountOf(all.out, "File: PAGES.DCX"), 3u);
 }
 
 // Whether every pixel from (x, y) on, row after row, is black.
@@ -178,7 +174,7 @@ TEST(DcxFiles, APageEndsWhereTheNextBegins) {
         EXPECT_TRUE(BlackFrom(alone.snapshot, c.blackX, c.blackY));
         const DcxRun r = Start(dir, Dcx({c.page, IndexedPage(7, {255, 0, 0})}), "fit", 1);
         EXPECT_EQ(r.status, 0) << r.out << r.err;
-        EXPECT_EQ(Count(r.out, "File: PAGES.DCX"), 1u) << r.out;
+        EXPECT_EQ(test::CountOf(r.out, "File: PAGES.DCX"), 1u) << r.out;
         ASSERT_EQ(r.snapshot.width, alone.snapshot.width);
         ASSERT_EQ(r.snapshot.height, alone.snapshot.height);
         EXPECT_TRUE(r.snapshot.rgb == alone.snapshot.rgb) << "the page as a file of its length";
@@ -208,7 +204,7 @@ TEST(DcxFiles, ABadTableEntryIsAFailure) {
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.out.find("Bad record number"), std::string::npos) << r.out;
         EXPECT_NE(r.err.find("imglook: Bad record number"), std::string::npos) << r.err;
-        EXPECT_EQ(Count(r.out, "File: PAGES.DCX"), static_cast<size_t>(c.pagesShown));
+        EXPECT_EQ(test::CountOf(r.out, "File: PAGES.DCX"), static_cast<size_t>(c.pagesShown));
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "pcx_writer.h"
 #include "render/picture_box.h"
+#include "support/text_count.h"
 #include "symbol_screen.h"
 #include "test_pictures.h"
 
@@ -105,9 +106,7 @@ TEST(Symbols, ColoursSentOnceAndNearest) {
         const PictureBox box = FitPicture({80, 24, 8, 16}, 0);
         const std::string out = SymbolsImage(Uniform(c.colour), box, c.colours);
         EXPECT_EQ(out.find("\x1b[", 0), 0u);
-        size_t sgr = 0;
-        for (size_t at = out.find('m'); at != std::string::npos; at = out.find('m', at + 1)) ++sgr;
-        EXPECT_EQ(sgr, 2u) << c.nearest << ": one colour, then the reset";
+        EXPECT_EQ(test::CountOf(out, "m"), 2u) << c.nearest << ": one colour, then the reset";
         const BlockCell cell = ComputeBlockCells(Uniform(c.colour), 1, 1, c.colours).cells[0];
         EXPECT_TRUE(cell.foreground == c.nearest || cell.background == c.nearest) << c.nearest;
         if (!c.sgr.empty()) {

@@ -2,6 +2,7 @@
 // the picture's form, the replies, resizes and the libraries a run loads.
 #include "platform/screen/cell_size.h"
 #include "run/terminal_run.h"
+#include "support/text_count.h"
 
 namespace imglook {
 namespace {
@@ -173,11 +174,7 @@ TEST_F(PictureAtTerminal, ResizeRedrawsToTheNewSize) {
     EXPECT_TRUE(s.WaitFor("\x1b[45;3H", 5000, before)) << "a 140x45 picture ends on row 45";
     s.ReadFor(200);  // time enough for a redraw too many to show
     const std::string burst = s.Screen().substr(before);
-    size_t draws = 0;
-    for (size_t at = burst.find(draw); at != std::string::npos; at = burst.find(draw, at + 1)) {
-        ++draws;
-    }
-    EXPECT_EQ(draws, 1u) << "one redraw for the burst";
+    EXPECT_EQ(test::CountOf(burst, draw), 1u) << "one redraw for the burst";
     // A resize that comes once the redraw for the last one is being made
     // ahead, before that one has settled: the picture ends at the new size.
     const size_t late = s.Screen().size();
