@@ -42,22 +42,8 @@ void AdvanceLine(TextScreen& s) {
     BlankLine(s, kPrintLines);
 }
 
-// Puts one character at the cursor; past column 80 it goes to the next line.
-void PutCharacter(ConsoleState& console, char c, bool redirectToo) {
-    TextScreen& s = console.screen;
-    console.screenUsed = true;
-    if (s.column > kScreenColumns) {
-        AdvanceLine(s);
-        WriteToTerminal(console, kLineEnd);
-    }
-    s.cells[static_cast<size_t>(s.line - 1)][static_cast<size_t>(s.column - 1)] = c;
-    ++s.column;
-    WriteToTerminal(console, std::string_view(&c, 1));
-    if (redirectToo) ChannelWrite(RunOutputs().redirect, std::string_view(&c, 1));
-}
-
-// Puts text at the cursor as PutCharacter puts each of its bytes, a line's
-// piece at a time.
+// Puts text at the cursor, byte by byte as the screen counts them: a byte
+// past column 80 goes to the next line. A line's piece goes at once.
 void PutText(ConsoleState& console, std::string_view text, bool redirectToo) {
     TextScreen& s = console.screen;
     console.screenUsed = console.screenUsed || !text.empty();
@@ -197,7 +183,7 @@ void WriteDirect(std::string_view text) {
             p.screen.column = column;
             WriteToTerminal(p, "\n");
         } else {
-            PutCharacter(p, c, false);
+            PutText(p, std::string_view(&c, 1), false);
         }
     }
 }

@@ -181,8 +181,6 @@ PreparedPicture MadePicture(PresenterState& s, const TerminalGeometry& geometry,
 }  // namespace
 
 void PreparePicture(PresenterState& s) {
-    // Through tmux the picture keeps tmux's pace, drawn when it is due.
-    if (s.throughTmux || s.prepared.resizes == s.resizesSeen) return;
     s.prepared = MadePicture(s, CurrentGeometry(s), nullptr);
 }
 

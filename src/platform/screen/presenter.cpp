@@ -33,7 +33,8 @@ bool Drawing(const PresenterState& s) {
     return s.shownForm != DisplayForm::None && RunOutputs().terminal.Connected();
 }
 
-// A picture for the resizes seen is still to be made ahead of the redraw.
+// A picture for the resizes seen is still to be made ahead of the redraw;
+// through tmux it keeps tmux's pace, drawn when it is due.
 bool PreparationDue(const PresenterState& s) {
     return s.resizePending && Drawing(s) && !Session().escapesForbidden && !s.throughTmux &&
            s.prepared.resizes != s.resizesSeen;
